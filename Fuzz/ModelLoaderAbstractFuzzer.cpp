@@ -91,15 +91,15 @@ RefPointer<ModelLoader> MakeReader(u32 attempt)
     switch (attempt)
     {
     case Loader::QBZML5Attempt:
-        return RefPointer<ModelLoader>(Make<ModelLoaderQBZML5>(nullptr));
+        return Make<ModelLoaderQBZML5>(nullptr);
     case Loader::QBZML4Attempt:
-        return RefPointer<ModelLoader>(Make<ModelLoaderQBZML4>());
+        return Make<ModelLoaderQBZML4>();
     case Loader::QBZML3Attempt:
-        return RefPointer<ModelLoader>(Make<ModelLoaderQBZML3>(nullptr));
+        return Make<ModelLoaderQBZML3>(nullptr);
     case Loader::QBZML2Attempt:
-        return RefPointer<ModelLoader>(Make<ModelLoaderQBZML2>());
+        return Make<ModelLoaderQBZML2>();
     default:
-        return RefPointer<ModelLoader>(Make<ModelLoaderLDraw>());
+        return Make<ModelLoaderLDraw>();
     }
 }
 

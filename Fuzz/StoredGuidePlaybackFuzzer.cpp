@@ -62,32 +62,6 @@ struct PlaybackLoadCallback : Scene::LoadCallback
     bool OnProgress(u32) override { return true; }
 };
 
-// Every primitive the played lists place, substeps opened; false when one is placed twice
-// or a substep has no list.
-bool CollectPlayed(const BISubstepEventMap& map, const BIEvent::EventList& list,
-                   BIBrick::PrimitiveSet& placed, u32 depth)
-{
-    if (depth > 300)
-        return false;
-    for (const RefPointer<BIEvent>& event : list)
-    {
-        BIBrick* brick = event && event->GetKind() == BIEvent::BrickKind ? event->GetBrick() : nullptr;
-        if (!brick)
-            continue;
-        if (brick->IsPrimitive())
-        {
-            if (!placed.Insert(static_cast<BIBrickPrimitive*>(brick)).second)
-                return false;
-            continue;
-        }
-        const BIEvent::EventList* inner =
-            brick->IsSubstep() ? map.Lookup(static_cast<BIBrickSubstep*>(brick)) : nullptr;
-        if (!inner || !CollectPlayed(map, *inner, placed, depth + 1))
-            return false;
-    }
-    return true;
-}
-
 u32 CountPrimitives(const BIBrickRepository& repository)
 {
     u32 count = 0;
@@ -107,7 +81,8 @@ void PlayStoredGuide(Scene& scene, BIStorage& storage)
         return;
     }
     BIBrick::PrimitiveSet placed;
-    Fuzz::Check(CollectPlayed(guide->GetSubstepEventMap(), guide->GetTopLevelEvents(), placed, 0),
+    Fuzz::Check(BIStorage::CollectPlayedPrimitives(guide->GetSubstepEventMap(), guide->GetTopLevelEvents(),
+                                                   placed, 0),
                 "the played guide places no brick twice");
     Fuzz::Check(placed.GetSize() == CountPrimitives(guide->GetRepository()),
                 "the played guide places every brick of the model");
@@ -159,7 +134,7 @@ KIVMAKER_FUZZ_TARGET(StoredGuidePlaybackFuzzer)
         BISubstepEventMap map;
         Fuzz::Check(storage->BuildEventMap(map), "a loaded instruction can be played");
         BIBrick::PrimitiveSet placed;
-        Fuzz::Check(CollectPlayed(map, map[nullptr], placed, 0) &&
+        Fuzz::Check(BIStorage::CollectPlayedPrimitives(map, map[nullptr], placed, 0) &&
                         placed.GetSize() == CountPrimitives(*storage->GetRepository()),
                     "a loaded instruction places every brick of the model once");
         PlayStoredGuide(*scene, *storage);

@@ -4,12 +4,17 @@ namespace VARO {
 
 Object* AbstractObjectFactory::Create(const std::type_info& type, ObjectFactoryArgs* args)
 {
+    return Object::HandOnUncounted(MakeObject(type, args));
+}
+
+RefPointer<Object> AbstractObjectFactory::MakeObject(const std::type_info& type, ObjectFactoryArgs* args)
+{
     if (const RefPointer<SpecificObjectFactory>* named = creators.Lookup(&type))
-        return (*named)->Create(args);
+        return (*named)->MakeObject(args);
     for (auto& entry : creators)
     {
-        if (Object* created = entry.second->Create(args))
-            return created;
+        if (RefPointer<Object> made = entry.second->MakeObject(args))
+            return made;
     }
     return nullptr;
 }

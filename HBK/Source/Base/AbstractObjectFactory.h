@@ -21,6 +21,8 @@ public:
     // A concrete type asked for by name uses its own creator only; otherwise
     // every creator is asked in turn until one accepts the arguments.
     virtual Object* Create(const std::type_info& type, ObjectFactoryArgs* args);
+    // The same, counted from birth.
+    RefPointer<Object> MakeObject(const std::type_info& type, ObjectFactoryArgs* args);
 
     void AddCreator(const std::type_info& concreteType, SpecificObjectFactory* creator);
     const Creators& GetCreators() const { return creators; }

@@ -12,7 +12,7 @@ namespace {
 class MainUpdaterInstantiator : public ObjectRegistryInstantiator
 {
 public:
-    RefPointer<Object> Create() override { return RefPointer<Object>(Make<MainUpdater>()); }
+    RefPointer<Object> Create() override { return Make<MainUpdater>(); }
 };
 
 } // namespace

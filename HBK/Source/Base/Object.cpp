@@ -23,4 +23,15 @@ void Object::Release()
     delete this;
 }
 
+Object* Object::HandOnUncounted(RefPointer<Object> held)
+{
+    Object* object = held.Get();
+    if (object == nullptr)
+        return nullptr;
+    object->AddRef();
+    held = nullptr;
+    object->refCount.fetch_sub(1, std::memory_order_acq_rel);
+    return object;
+}
+
 } // namespace VARO

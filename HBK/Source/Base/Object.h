@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Base/RefPointer.h"
 #include "Base/Types.h"
 
 #include <atomic>
@@ -24,6 +25,10 @@ public:
     virtual void Release();
 
     s32 GetRefCount() const { return refCount.load(std::memory_order_relaxed); }
+
+    // Gives up the holder's count without deleting the object at zero, for the
+    // few interfaces that still hand a new object on uncounted.
+    static Object* HandOnUncounted(RefPointer<Object> held);
 
 private:
     std::atomic<s32> refCount{0};

@@ -14,7 +14,7 @@ namespace {
 class ObjectFactoryInstantiator : public ObjectRegistryInstantiator
 {
 public:
-    RefPointer<Object> Create() override { return RefPointer<Object>(Make<ObjectFactory>()); }
+    RefPointer<Object> Create() override { return Make<ObjectFactory>(); }
 };
 
 } // namespace
@@ -51,38 +51,56 @@ ObjectFactory::~ObjectFactory()
 
 Object* ObjectFactory::Create(const std::type_info& type, ObjectFactoryArgs* args)
 {
+    return Object::HandOnUncounted(MakeObject(type, args));
+}
+
+RefPointer<Object> ObjectFactory::MakeObject(const std::type_info& type, ObjectFactoryArgs* args)
+{
     SharedMutex::Lock lock(mutex);
     if (const RefPointer<SpecificObjectFactory>* creator = concreteTypes.Lookup(&type))
-        return (*creator)->Create(args);
+        return (*creator)->MakeObject(args);
     if (const RefPointer<AbstractObjectFactory>* table = abstractTypes.Lookup(&type))
-        return (*table)->Create(type, args);
+        return (*table)->MakeObject(type, args);
     return nullptr;
 }
 
 bool ObjectFactory::Register(const std::type_info& concreteType, SpecificObjectFactory* creator,
                              const std::type_info& abstractType)
 {
+    return Register(concreteType, RefPointer<SpecificObjectFactory>(creator), abstractType);
+}
+
+bool ObjectFactory::Register(const std::type_info& concreteType,
+                             const RefPointer<SpecificObjectFactory>& creator,
+                             const std::type_info& abstractType)
+{
     SharedMutex::Lock lock(mutex);
     if (creator == nullptr || concreteTypes.Contains(&concreteType) || abstractTypes.Contains(&concreteType) ||
         concreteTypes.Contains(&abstractType))
         return false;
-    if (!AdmitCreator(creator))
+    if (!AdmitCreator(creator.Get()))
         return false;
     RefPointer<AbstractObjectFactory>& table = abstractTypes[&abstractType];
     if (!table)
-        table = new AbstractObjectFactory();
+        table = VARO::Make<AbstractObjectFactory>();
     const RefPointer<AbstractObjectFactory> shared = table;
     abstractTypes[&concreteType] = shared;
-    shared->AddCreator(concreteType, creator);
+    shared->AddCreator(concreteType, creator.Get());
     return true;
 }
 
 void ObjectFactory::RegisterSpecific(const std::type_info& concreteType, SpecificObjectFactory* creator)
 {
+    RegisterSpecific(concreteType, RefPointer<SpecificObjectFactory>(creator));
+}
+
+void ObjectFactory::RegisterSpecific(const std::type_info& concreteType,
+                                     const RefPointer<SpecificObjectFactory>& creator)
+{
     SharedMutex::Lock lock(mutex);
     if (creator == nullptr || concreteTypes.Contains(&concreteType) || abstractTypes.Contains(&concreteType))
         return;
-    if (!AdmitCreator(creator))
+    if (!AdmitCreator(creator.Get()))
         return;
     concreteTypes[&concreteType] = creator;
 }

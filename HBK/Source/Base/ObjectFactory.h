@@ -43,24 +43,31 @@ public:
     template <class T>
     RefPointer<T> Make(const std::type_info& asked, ObjectFactoryArgs* args)
     {
-        const RefPointer<Object> made(Create(asked, args));
+        const RefPointer<Object> made = MakeObject(asked, args);
         return RefPointer<T>(dynamic_cast<T*>(made.Get()));
     }
-    // Registers a creator of a concrete type that serves an abstract type.
+    // Registers a creator of a concrete type that serves an abstract type. A
+    // refused creator that nobody else counts goes at once.
     bool Register(const std::type_info& concreteType, SpecificObjectFactory* creator,
+                  const std::type_info& abstractType);
+    bool Register(const std::type_info& concreteType, const RefPointer<SpecificObjectFactory>& creator,
                   const std::type_info& abstractType);
     // Registers a creator asked for by its concrete type only.
     void RegisterSpecific(const std::type_info& concreteType, SpecificObjectFactory* creator);
+    void RegisterSpecific(const std::type_info& concreteType,
+                          const RefPointer<SpecificObjectFactory>& creator);
 
     SharedMutex* GetMutex() const { return mutex; }
 
 private:
-    // A proxy hands an uncounted object on to its own factory's caller.
+    // A proxy hands an object on to its own factory's caller.
     template <class T>
     friend class ProxyFactory;
 
     // A new object that nobody counts yet, or null.
     Object* Create(const std::type_info& type, ObjectFactoryArgs* args);
+    // The same, counted from birth.
+    RefPointer<Object> MakeObject(const std::type_info& type, ObjectFactoryArgs* args);
 
     // Gives a creator its first registration; false when it refuses.
     bool AdmitCreator(SpecificObjectFactory* creator);

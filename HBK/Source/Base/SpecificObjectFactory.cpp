@@ -9,6 +9,11 @@ SpecificObjectFactory::~SpecificObjectFactory()
     SetMutex(nullptr);
 }
 
+Object* SpecificObjectFactory::Create(ObjectFactoryArgs* args)
+{
+    return Object::HandOnUncounted(MakeObject(args));
+}
+
 void SpecificObjectFactory::SetMutex(SharedMutex* newMutex)
 {
     if (newMutex == mutex)

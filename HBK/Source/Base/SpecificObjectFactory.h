@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Base/Object.h"
+#include "Base/RefPointer.h"
 #include "Base/Types.h"
 
 namespace VARO {
@@ -18,10 +19,13 @@ public:
     SpecificObjectFactory& operator=(const SpecificObjectFactory&) = delete;
     ~SpecificObjectFactory() override;
 
-    // A new, uncounted object, or null when the arguments are not for it.
-    virtual Object* Create(ObjectFactoryArgs* args) = 0;
+    // A new, uncounted object, or null when the arguments are not for it:
+    // MakeObject's result handed on for callers that count it themselves.
+    virtual Object* Create(ObjectFactoryArgs* args);
     virtual bool Initialize() { return true; }
     virtual void Shutdown() {}
+    // A new object, counted from birth, or null when the arguments are not for it.
+    virtual RefPointer<Object> MakeObject(ObjectFactoryArgs* args) = 0;
 
     // The factory's mutex, for creators that keep caches; null before the
     // first registration.

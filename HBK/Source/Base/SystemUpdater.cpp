@@ -11,7 +11,7 @@ namespace {
 class SystemUpdaterInstantiator : public ObjectRegistryInstantiator
 {
 public:
-    RefPointer<Object> Create() override { return RefPointer<Object>(Make<SystemUpdater>()); }
+    RefPointer<Object> Create() override { return Make<SystemUpdater>(); }
 };
 
 std::mutex& WakeMutex()

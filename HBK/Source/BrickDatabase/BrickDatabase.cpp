@@ -55,7 +55,7 @@ BrickDatabase::BrickDatabase(Directory* databaseFolder) : directory(databaseFold
     ConnectionFieldPlanar::InitializeCompatibilityTable();
     ConnectionFieldAxle::InitializeCompatibilityTable();
     ReadInfo();
-    materials = new MaterialManual(databaseFolder);
+    materials = Make<MaterialManual>(databaseFolder);
 }
 
 BrickDatabase::~BrickDatabase() = default;

@@ -123,7 +123,7 @@ protected:
 
     template <class Grid> static RefPointer<ConnectionField> CloneGrid(const Grid& grid)
     {
-        return RefPointer<ConnectionField>(Make<Grid>(grid));
+        return Make<Grid>(grid);
     }
 
 private:

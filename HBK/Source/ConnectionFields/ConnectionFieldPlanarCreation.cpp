@@ -21,24 +21,24 @@ RefPointer<ConnectionFieldPlanar> MakeGrid(const Matrix3D& transformation, u32 t
     switch (type)
     {
     case PlanarFieldType::KnobArray:
-        return RefPointer<ConnectionFieldPlanar>(Make<KnobArrayConnectionField>(type, transformation));
+        return Make<KnobArrayConnectionField>(type, transformation);
     case PlanarFieldType::KinetraKnobArray:
-        return RefPointer<ConnectionFieldPlanar>(Make<KinetraKnobArrayConnectionField>(type, transformation));
+        return Make<KinetraKnobArrayConnectionField>(type, transformation);
     case PlanarFieldType::TubeRibArray:
-        return RefPointer<ConnectionFieldPlanar>(Make<TubeRibArrayConnectionField>(type, transformation));
+        return Make<TubeRibArrayConnectionField>(type, transformation);
     case PlanarFieldType::TubeArray:
-        return RefPointer<ConnectionFieldPlanar>(Make<TubeArrayConnectionField>(type, transformation));
+        return Make<TubeArrayConnectionField>(type, transformation);
     case PlanarFieldType::SecondaryPinArray:
-        return RefPointer<ConnectionFieldPlanar>(Make<SecondaryPinArrayConnectionField>(type, transformation));
+        return Make<SecondaryPinArrayConnectionField>(type, transformation);
     case PlanarFieldType::SecondaryPin:
-        return RefPointer<ConnectionFieldPlanar>(Make<SecondaryPinConnectionField>(type, transformation));
+        return Make<SecondaryPinConnectionField>(type, transformation);
     case PlanarFieldType::Tube:
-        return RefPointer<ConnectionFieldPlanar>(Make<TubeConnectionField>(type, transformation));
+        return Make<TubeConnectionField>(type, transformation);
     case PlanarFieldType::NoTubeArray:
-        return RefPointer<ConnectionFieldPlanar>(Make<NoTubeArrayConnectionField>(type, transformation));
+        return Make<NoTubeArrayConnectionField>(type, transformation);
     case PlanarFieldType::CustomEven:
     case PlanarFieldType::CustomOdd:
-        return RefPointer<ConnectionFieldPlanar>(Make<CustomPlanarConnectionField>(type, transformation));
+        return Make<CustomPlanarConnectionField>(type, transformation);
     default:
         return nullptr;
     }

@@ -77,7 +77,7 @@ BrickConnect::BrickConnect(BaseBrickPhysics* physicsObject, BrickDatabase* datab
     VARO_ASSERT(physicsObject && database, "the creator needs its physics and its brick database");
     physics = InterfacePointer<BaseBrickPhysics>(physicsObject);
     RegisterPresetConfigurations();
-    lookupTables = new ConnectivityWorldLookupTables(database);
+    lookupTables = Make<ConnectivityWorldLookupTables>(database);
 }
 
 BrickConnect::~BrickConnect()

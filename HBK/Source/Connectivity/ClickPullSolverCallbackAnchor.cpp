@@ -170,9 +170,9 @@ void ClickPullSolverCallback::Anchor::Step(float timeStep)
     }
     const u32 kind = targetField.field->GetKind();
     if (kind == ConnectionFieldKind::Axle)
-        aligner = RefPointer<Aligner>(Make<AxleAligner>(solverAnchor, ownField, targetField));
+        aligner = Make<AxleAligner>(solverAnchor, ownField, targetField);
     else if (kind == ConnectionFieldKind::Planar)
-        aligner = RefPointer<Aligner>(Make<PlanarAligner>(solverAnchor, ownField, targetField));
+        aligner = Make<PlanarAligner>(solverAnchor, ownField, targetField);
     // A replaced aligner takes over within the same step.
     if (aligner)
         aligner->Start();

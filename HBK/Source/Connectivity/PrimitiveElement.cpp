@@ -396,7 +396,7 @@ PrimitiveElement::AddConnectionResult PrimitiveElement::AddConnection(const Prim
         result.changed = existing->AddConnection(info, attributes);
         return result;
     }
-    result.connection = new PrimitiveConnection(info, attributes);
+    result.connection = Make<PrimitiveConnection>(info, attributes);
     result.changed = true;
     return result;
 }

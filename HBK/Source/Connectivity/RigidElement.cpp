@@ -357,7 +357,7 @@ void RigidElement::LinkLooseLinks(BasicArray<RefPointer<RigidConnection>>& chang
             if (connection)
                 connection->AddPrimitiveRigidConnection(link);
             else
-                connection = new RigidConnection(link);
+                connection = Make<RigidConnection>(link);
             changedRigidConnections.AppendUnique(connection);
         }
     }

@@ -136,7 +136,7 @@ void Scene::JoinPrimitiveRigidElements(const BasicArray<PrimitiveConnection*>& m
         if (link)
             changed = link->AddPrimitiveConnection(connection);
         else
-            link = new PrimitiveRigidConnection(connection);
+            link = Make<PrimitiveRigidConnection>(connection);
         RigidElement* rigidA = a->GetRigidElement();
         RigidElement* rigidB = b->GetRigidElement();
         if (rigidA && rigidA == rigidB)
@@ -202,7 +202,7 @@ void Scene::JoinRigidElements(BasicArray<RefPointer<PrimitiveRigidConnection>>& 
         if (connection)
             changed = connection->AddPrimitiveRigidConnection(link.Get());
         else
-            connection = new RigidConnection(link.Get());
+            connection = Make<RigidConnection>(link.Get());
         if (!connection->GetPhysicsConnection())
             rigidA->Merge(rigidB, pendingRigid);
         else if (changed)

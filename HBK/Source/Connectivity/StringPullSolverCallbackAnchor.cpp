@@ -107,7 +107,7 @@ void StringPullSolverCallback::Anchor::Step(float timeStep)
     }
     if (targetField.field->GetKind() == ConnectionFieldKind::Axle)
     {
-        aligner = RefPointer<Aligner>(Make<AxleAligner>(solverAnchor, ownField, targetField));
+        aligner = Make<AxleAligner>(solverAnchor, ownField, targetField);
         aligner->Start();
     }
 }

@@ -28,14 +28,11 @@ String MappingFileBaseName(const String& preferred)
 
 } // namespace
 
-bool LdrawMapXMLLoader::LocateMappingFile(Path& file, String& errorText)
+bool LdrawMapXMLLoader::LocateMappingFile(Path& file, Refusal& refusal)
 {
     const RefPointer<Directory> resources = Platform::Get().GetSpecialDirectory(ResourcesFolderId, true);
     if (!resources)
-    {
-        errorText = "Could not open assets directory";
-        return false;
-    }
+        return refusal.Refuse("Could not open assets directory");
     String name(DefaultMappingFileName());
     const RefPointer<Preferences> preferences = Preferences::Get();
     if (preferences)
@@ -43,10 +40,7 @@ bool LdrawMapXMLLoader::LocateMappingFile(Path& file, String& errorText)
     file = Path();
     file.SetFromElement(resources.Get());
     if (!file.Append(MappingFileBaseName(name)))
-    {
-        errorText = "Could not open assets directory";
-        return false;
-    }
+        return refusal.Refuse("Could not open assets directory");
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "Base/Geometry/Matrix3D.h"
 #include "Base/Geometry/Vector3.h"
 #include "Base/Less.h"
+#include "Base/Refusal.h"
 #include "Base/String.h"
 #include "Base/Types.h"
 
@@ -52,7 +53,7 @@ public:
     // The mapping file in the resources folder under the name the preference gives (only
     // its last path component, so a preference cannot point elsewhere). False, with the
     // reason in `errorText`, when the resources folder cannot be opened.
-    static bool LocateMappingFile(Path& file, String& errorText);
+    static bool LocateMappingFile(Path& file, Refusal& refusal);
 
     // Both start from empty tables; after a failure the rows before the fault remain.
     bool LoadForImport(const Path& file, BrickMap& bricks, MaterialMap& materials,

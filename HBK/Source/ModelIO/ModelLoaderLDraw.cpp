@@ -285,7 +285,7 @@ void ModelLoaderLDraw::Reading::PlaceSection(u32 section, const Matrix3D& placem
         if (line.kind == ClearLine)
         {
             if (depth == 0)
-                loader.currentRigid = new Old::Rigid();
+                loader.currentRigid = Make<Old::Rigid>();
             continue;
         }
         if (placedParts >= MaximumPlacedParts)
@@ -358,8 +358,12 @@ bool ModelLoaderLDraw::ReadStorageScene(const AString& data, StorageScene& scene
 bool ModelLoaderLDraw::LoadMapping()
 {
     Path file;
-    if (!LdrawMapXMLLoader::LocateMappingFile(file, lastError))
+    Refusal located;
+    if (!LdrawMapXMLLoader::LocateMappingFile(file, located))
+    {
+        lastError = located.GetReason();
         return false;
+    }
     LdrawMapXMLLoader mappingLoader;
     if (mappingLoader.LoadForImport(file, brickMap, materialMap, transformationMap, assemblyMap))
         return true;
@@ -375,7 +379,7 @@ bool ModelLoaderLDraw::Parse(String text, StorageScene& scene)
         return false;
     }
     IndexAssemblyParts();
-    currentRigid = new Old::Rigid();
+    currentRigid = Make<Old::Rigid>();
     bag.Clear();
 
     Reading reading(*this, std::move(text));

@@ -803,7 +803,7 @@ bool ModelLoaderQBZML5::ReadCameraEvent(const Element& element, Events& events)
         RecordError(new BIError(BIError::nonExistingCamera));
         return false;
     }
-    events.Append(RefPointer<Scene::BIEvent>(Make<Scene::BICamera>(camera.Get())));
+    events.Append(Make<Scene::BICamera>(camera.Get()));
     return true;
 }
 

@@ -211,7 +211,7 @@ void ModelLoaderStorageScene::ConvertSteps(const BasicArray<RefPointer<StorageSc
     for (const RefPointer<Old::BIStep>& step : steps)
     {
         if (step->camera)
-            events.Append(RefPointer<New::BIEvent>(Make<New::BICamera>(step->camera.Get())));
+            events.Append(Make<New::BICamera>(step->camera.Get()));
         RefPointer<New::BIStep> converted = Make<New::BIStep>();
         converted->name = step->name;
         converted->exploded = step->exploded;

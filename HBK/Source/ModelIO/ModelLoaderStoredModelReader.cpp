@@ -22,8 +22,8 @@ bool ModelLoaderStoredModelReader::Read(const AString& text, StoredModelView& mo
 BrickDatabase::ModelReaders ModelLoaderStoredModelReader::MakeModelReaders()
 {
     BrickDatabase::ModelReaders readers;
-    readers.Append(RefPointer<StoredModelReader>(Make<ModelLoaderStoredModelReader>(new ModelLoaderQBZML5())));
-    readers.Append(RefPointer<StoredModelReader>(Make<ModelLoaderStoredModelReader>(new ModelLoaderQBZML4())));
+    readers.Append(Make<ModelLoaderStoredModelReader>(new ModelLoaderQBZML5()));
+    readers.Append(Make<ModelLoaderStoredModelReader>(new ModelLoaderQBZML4()));
     return readers;
 }
 

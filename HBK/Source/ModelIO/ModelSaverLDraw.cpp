@@ -54,7 +54,7 @@ void ModelSaverLDraw::ListBricksLeftOutByConversion(const StorageScene2& scene)
 
 bool ModelSaverLDraw::SaveStorageScene(const Path& target, const StorageScene& tree)
 {
-    errorText.Clear();
+    saveRefusal.Clear();
     if (!listedByConversion)
         leftOutParts.Clear();
     String text;
@@ -65,9 +65,9 @@ bool ModelSaverLDraw::SaveStorageScene(const Path& target, const StorageScene& t
     if (!target.GetDirectory() || target.GetName().IsEmpty() ||
         !ReplaceFileContents(target, bytes.GetData(), bytes.GetLength()))
     {
-        errorText = "Unable to write to file: ";
-        errorText.Append(target.GetString(true));
-        return false;
+        String reason("Unable to write to file: ");
+        reason.Append(target.GetString(true));
+        return saveRefusal.Refuse(reason);
     }
     return true;
 }
@@ -136,16 +136,15 @@ bool ModelSaverLDraw::WriteText(const StorageScene& tree, String& text)
 
 bool ModelSaverLDraw::LoadMapping()
 {
+    saveRefusal.Clear();
     Path file;
-    if (!LdrawMapXMLLoader::LocateMappingFile(file, errorText))
+    if (!LdrawMapXMLLoader::LocateMappingFile(file, saveRefusal))
         return false;
     LdrawMapXMLLoader mappingLoader;
     if (mappingLoader.LoadForExport(file, partNameMap, colourMap, transformationMap, assemblyMap))
         return true;
-    errorText = mappingLoader.GetErrorText();
-    if (errorText.IsEmpty())
-        errorText = "Invalid LDraw mapping file";
-    return false;
+    const String& loaderReason = mappingLoader.GetErrorText();
+    return saveRefusal.Refuse(loaderReason.IsEmpty() ? String("Invalid LDraw mapping file") : loaderReason);
 }
 
 void ModelSaverLDraw::WritePart(String& text, const Matrix3D& rigidTransformation,
@@ -156,7 +155,7 @@ void ModelSaverLDraw::WritePart(String& text, const Matrix3D& rigidTransformatio
     String fileName;
     if (!MapPart(part, rigidTransformation, colour, placement, fileName))
     {
-        LeaveOut(part.designID, refusal);
+        LeaveOut(part.designID, partRefusal.GetReason());
         return;
     }
     static constexpr u32 Elements[12] = {12, 13, 14, 0, 1, 2, 4, 5, 6, 8, 9, 10};
@@ -175,6 +174,7 @@ void ModelSaverLDraw::WritePart(String& text, const Matrix3D& rigidTransformatio
 bool ModelSaverLDraw::MapPart(const StorageScene::Part& part, const Matrix3D& rigidTransformation,
                               u32& colour, Matrix3D& placement, String& fileName)
 {
+    partRefusal.Clear();
     GetLDrawName(fileName, part.designID);
     colour = MainColour;
     if (!part.materials.IsEmpty())
@@ -182,9 +182,9 @@ bool ModelSaverLDraw::MapPart(const StorageScene::Part& part, const Matrix3D& ri
         const u32* found = colourMap.Lookup(part.materials[0]);
         if (found == nullptr)
         {
-            refusal = "no LDraw colour for material ";
-            refusal.Append(part.materials[0]);
-            return false;
+            String reason("no LDraw colour for material ");
+            reason.Append(part.materials[0]);
+            return partRefusal.Refuse(reason);
         }
         colour = *found;
     }
@@ -192,9 +192,9 @@ bool ModelSaverLDraw::MapPart(const StorageScene::Part& part, const Matrix3D& ri
     world *= part.transformation;
     if (!GetLDrawTransformation(placement, world, fileName))
     {
-        refusal = "no LDraw transformation for ";
-        refusal.Append(fileName);
-        return false;
+        String reason("no LDraw transformation for ");
+        reason.Append(fileName);
+        return partRefusal.Refuse(reason);
     }
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "Base/BasicArray.h"
 #include "Base/Geometry/Matrix3D.h"
+#include "Base/Refusal.h"
 #include "Base/String.h"
 #include "Base/Types.h"
 #include "ModelIO/LdrawMapXMLLoader.h"
@@ -43,7 +44,7 @@ public:
     bool GetLDrawTransformation(Matrix3D& placement, const Matrix3D& world, const String& fileName);
 
     // Why the last save failed; empty after one that succeeded.
-    const String& GetErrorText() const { return errorText; }
+    const String& GetErrorText() const { return saveRefusal.GetReason(); }
     // The parts the last save could not write.
     const BasicArray<LeftOutPart>& GetLeftOutParts() const { return leftOutParts; }
 
@@ -60,12 +61,12 @@ private:
     LdrawMapXMLLoader::ColourMap colourMap;
     LdrawMapXMLLoader::TransformationMap transformationMap;
     LdrawMapXMLLoader::AssemblyMap assemblyMap;
-    String errorText;
+    Refusal saveRefusal;
     BasicArray<LeftOutPart> leftOutParts;
     // Set while Save has already listed what the conversion drops.
     bool listedByConversion = false;
-    // The reason MapPart gave for its last refusal.
-    String refusal;
+    // Why MapPart refused the part it was last given.
+    Refusal partRefusal;
 };
 
 } // namespace VARO

@@ -57,7 +57,7 @@ void ModelSaverStorageScene::ConvertBrick(const StorageScene2::Brick& brick, Sto
     const u32 partCount = rigid.parts.GetSize();
     RefPointer<Old::Assembly> assembly;
     if (brick.parts.GetSize() > 1)
-        assembly = new Old::Assembly(brick.designID);
+        assembly = Make<Old::Assembly>(brick.designID);
     for (const RefPointer<New::Part>& part : brick.parts)
     {
         if (!part || part->bones.GetSize() != 1 || !part->bones[0])

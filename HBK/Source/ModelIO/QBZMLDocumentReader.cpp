@@ -449,7 +449,7 @@ void QBZMLDocumentReader::AttachToFlex(Old::Part& part, u32 flexRefID, u32 contr
         part.flex = *found;
     else
     {
-        part.flex = new Old::Flex(part.designID);
+        part.flex = Make<Old::Flex>(part.designID);
         newFlexes.Append(part.flex.Get());
         flexes[flexRefID] = part.flex.Get();
     }
@@ -467,7 +467,7 @@ void QBZMLDocumentReader::AttachToAssembly(Old::Part& part, u32 assemblyRefID, u
         part.assembly = *found;
     else
     {
-        part.assembly = new Old::Assembly(assemblyID);
+        part.assembly = Make<Old::Assembly>(assemblyID);
         assemblies[assemblyRefID] = part.assembly.Get();
     }
     part.assembly->parts.Append(&part);

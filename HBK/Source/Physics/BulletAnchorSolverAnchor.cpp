@@ -174,7 +174,7 @@ void BulletAnchorSolver::Anchor::SetPull(const Vector3& localPoint, const Vector
         pull->SetTarget(target);
         return;
     }
-    pull = new PointGravitationAction(element, localPoint, target);
+    pull = Make<PointGravitationAction>(element, localPoint, target);
     solver->GetKitScene()->GetKitUniverse().AddUpdateSubscriber(*pull);
 }
 

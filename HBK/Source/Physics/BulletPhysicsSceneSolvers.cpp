@@ -78,9 +78,9 @@ MoveTogetherPhysicsSolver* BulletPhysicsScene::MoveTogether(
     RefPointer<BulletMoveTogetherHinge> hinge;
     {
         UpdateScope update(*this);
-        hinge = new BulletMoveTogetherHinge(this, element1, axis1, point1, element2, axis2, point2,
-                                            collisions, shapes, shapeCount, &solver->GetMirrors(),
-                                            zeroDirection1, zeroDirection2);
+        hinge = Make<BulletMoveTogetherHinge>(this, element1, axis1, point1, element2, axis2, point2,
+                                              collisions, shapes, shapeCount, &solver->GetMirrors(),
+                                              zeroDirection1, zeroDirection2);
         solver->SetHinge(hinge.Get());
     }
     TraceSolving("BulletPhysicsScene::MoveTogether: created");

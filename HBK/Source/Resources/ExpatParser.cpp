@@ -31,7 +31,7 @@ bool ExpatParser::Parse(const AString& text)
 
 bool ExpatParser::Feed(const char* bytes, u32 length, bool isLast)
 {
-    if (failed)
+    if (refusal.IsRefused())
         return false;
     if (parser == nullptr)
     {
@@ -70,21 +70,21 @@ void ExpatParser::Stop(const char* reason)
 
 void ExpatParser::Fail(const char* reason)
 {
-    if (failed)
+    if (refusal.IsRefused())
         return;
-    failed = true;
     if (parser != nullptr)
     {
         errorLine = static_cast<u32>(XML_GetCurrentLineNumber(parser));
         // Expat counts columns from 0.
         errorColumn = static_cast<u32>(XML_GetCurrentColumnNumber(parser)) + 1;
     }
-    errorText = String("line ");
-    errorText.Append(errorLine);
-    errorText.Append(", column ");
-    errorText.Append(errorColumn);
-    errorText.Append(": ");
-    errorText.Append(reason != nullptr ? reason : "the parse was stopped");
+    String text("line ");
+    text.Append(errorLine);
+    text.Append(", column ");
+    text.Append(errorColumn);
+    text.Append(": ");
+    text.Append(reason != nullptr ? reason : "the parse was stopped");
+    refusal.Refuse(text);
 }
 
 // Expat may still deliver events after a stop; they go nowhere.

@@ -50,7 +50,8 @@ public:
 
     // Why the parse failed, with the line and column where it stood
     // ("line 3, column 7: mismatched tag"); empty while nothing failed.
-    const String& GetErrorText() const { return errorText; }
+    const String& GetErrorText() const { return refusal.GetReason(); }
+    const Refusal& GetRefusal() const { return refusal; }
     u32 GetErrorLine() const { return errorLine; }
     u32 GetErrorColumn() const { return errorColumn; }
 
@@ -64,8 +65,7 @@ private:
     Handler& handler;
     XML_ParserStruct* parser = nullptr;
     bool stopped = false;
-    bool failed = false;
-    String errorText;
+    Refusal refusal;
     u32 errorLine = 0;
     u32 errorColumn = 0;
 };

@@ -6,7 +6,7 @@ namespace VARO {
 
 RefPointer<Object> TextLocaleInstantiator::Create()
 {
-    return RefPointer<Object>(Make<TextLocale>());
+    return Make<TextLocale>();
 }
 
 } // namespace VARO

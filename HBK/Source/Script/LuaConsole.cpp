@@ -90,7 +90,7 @@ bool LuaConsole::OnCreate()
     TextInputControlObserver::Connect(inputLine.Get());
     ControlObserver::Connect(inputLine.Get());
 
-    output = new TextOutputControl(owner);
+    output = Make<TextOutputControl>(owner);
     output->InitializeLayout();
     output->Create(nullptr, nullptr, Control::StyleShown, Rect(), 0, false);
     output->SetFont(font.Get());

@@ -179,7 +179,7 @@ bool LuaContainerControl::AttachToControl(Control* target, const String& augment
 {
     if (!LuaControl::AttachToControl(target, augmentationName))
         return false;
-    contentArea = new Control(target->GetManager());
+    contentArea = Make<Control>(target->GetManager());
     contentArea->Create(target, nullptr, CreateStyle, Rect(), 0, false);
     contentArea->SetMarginAnchors(0.0f, 0.0f, 0.0f, 0.0f, nullptr);
     ControlObserver::Connect(contentArea.Get());

@@ -75,7 +75,7 @@ int ScriptManagerLoad(lua_State* state)
     }
     RefPointer<LuaScriptManagerLoadCallback> callback;
     if (hasCallback)
-        callback = new LuaScriptManagerLoadCallback_script(LuaPlus::LuaObject(state, 2));
+        callback = Make<LuaScriptManagerLoadCallback_script>(LuaPlus::LuaObject(state, 2));
     manager->QueueScript(path, callback.Get(), lua_toboolean(state, 3) != 0);
     return 0;
 }
@@ -108,11 +108,11 @@ LuaScriptManager::LuaScriptManager(LuaPlus::LuaState* givenState, XMLDOM* givenL
         ownsState = state != nullptr;
     }
     if (!layouts)
-        layouts = new XMLDOM();
+        layouts = Make<XMLDOM>();
     scriptsDirectory = givenScriptsDirectory != nullptr
                            ? RefPointer<Directory>(givenScriptsDirectory)
                            : Platform::Get().GetSpecialDirectory(kScriptManagerAssetsFolder, true);
-    operations = new OperationQueue();
+    operations = Make<OperationQueue>();
     RegisterScriptFunctions();
     if (keepUpdating)
         ObserveSystemUpdater();
@@ -598,12 +598,12 @@ void LuaScriptManager::ParseFile(Queue& request, const Path& path, Parser& paren
     u32 counterStep = 0;
     if (HasEnding(name, ".xml"))
     {
-        parser = new XMLParser(*this, request, path);
+        parser = Make<XMLParser>(*this, request, path);
         counterStep = 1;
     }
     else if (HasEnding(name, ".lua"))
     {
-        parser = new LUAParser(*this, request, path, 0, false);
+        parser = Make<LUAParser>(*this, request, path, 0, false);
         counterStep = 0x10000;
     }
     else

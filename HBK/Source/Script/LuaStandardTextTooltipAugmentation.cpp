@@ -55,7 +55,7 @@ void LuaStandardTextTooltipAugmentation::RegisterLuaClass(LuaPlus::LuaState* sta
 
 void LuaStandardTextTooltipAugmentation::CreateTooltip(Control* control)
 {
-    standardTooltip = new StandardTextTooltipAugmentation(nullptr, String());
+    standardTooltip = Make<StandardTextTooltipAugmentation>(nullptr, String());
     tooltip = standardTooltip.Get();
     standardTooltip->Attach(control);
 }

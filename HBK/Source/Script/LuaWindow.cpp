@@ -22,7 +22,7 @@ int ModalRun(lua_State* state)
     Window* window = CheckWindow(state);
     RefPointer<LuaModalUpdateReciever> receiver;
     if (lua_isfunction(state, 2))
-        receiver = new LuaModalUpdateReciever(LuaPlus::LuaObject(state, 2));
+        receiver = Make<LuaModalUpdateReciever>(LuaPlus::LuaObject(state, 2));
     const RefPointer<Window> keepWindow(window);
     if (Application* application = Application::Get())
         application->ModalRun(window, receiver.Get());

@@ -80,7 +80,7 @@ void AppendCommandItem(LuaPlus::LuaState* state, const XMLDOMNode& item, const S
 bool CreateMenuFromLayout(LuaPlus::LuaState* state, const XMLDOMNode& menuNode, RefPointer<Menu>& result,
                           const LuaPlus::LuaObject* scope)
 {
-    result = new Menu();
+    result = Make<Menu>();
     if (FillMenuFromLayout(state, menuNode, result, scope))
         return true;
     result = nullptr;

@@ -10,7 +10,7 @@ MacOSXStorageFactory::MacOSXStorageFactory() = default;
 
 MacOSXStorageFactory::~MacOSXStorageFactory() = default;
 
-Object* MacOSXStorageFactory::Create(ObjectFactoryArgs*)
+RefPointer<Object> MacOSXStorageFactory::MakeObject(ObjectFactoryArgs*)
 {
     return nullptr;
 }
@@ -21,7 +21,7 @@ bool MacOSXStorageFactory::Initialize()
     RefPointer<Directory> root = RootDirectory::Get();
     if (!root || root->OpenDirectory(String(GetVolumeName()), false))
         return false;
-    volume = new MacOSXDirectory(String(GetVolumeName()), root.Get(), "/");
+    volume = Make<MacOSXDirectory>(String(GetVolumeName()), root.Get(), "/");
     return true;
 }
 

@@ -14,7 +14,7 @@ public:
     MacOSXStorageFactory();
     ~MacOSXStorageFactory() override;
 
-    Object* Create(ObjectFactoryArgs* args) override;
+    RefPointer<Object> MakeObject(ObjectFactoryArgs* args) override;
     bool Initialize() override;
     void Shutdown() override;
 

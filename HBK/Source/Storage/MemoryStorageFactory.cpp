@@ -12,7 +12,7 @@ MemoryStorageFactory::MemoryStorageFactory() = default;
 
 MemoryStorageFactory::~MemoryStorageFactory() = default;
 
-Object* MemoryStorageFactory::Create(ObjectFactoryArgs* args)
+RefPointer<Object> MemoryStorageFactory::MakeObject(ObjectFactoryArgs* args)
 {
     auto* wrap = dynamic_cast<File::WrapArgs*>(args);
     if (wrap == nullptr || !volume)
@@ -27,7 +27,7 @@ bool MemoryStorageFactory::Initialize()
     RefPointer<Directory> root = RootDirectory::Get();
     if (!root || root->OpenDirectory(String(GetVolumeName()), false))
         return false;
-    volume = new MemoryProtocolDirectory(String(GetVolumeName()), root.Get());
+    volume = Make<MemoryProtocolDirectory>(String(GetVolumeName()), root.Get());
     return true;
 }
 

@@ -15,7 +15,7 @@ public:
     MemoryStorageFactory();
     ~MemoryStorageFactory() override;
 
-    Object* Create(ObjectFactoryArgs* args) override;
+    RefPointer<Object> MakeObject(ObjectFactoryArgs* args) override;
     bool Initialize() override;
     void Shutdown() override;
 

@@ -18,15 +18,14 @@ namespace VARO {
 
 namespace {
 
-bool RegisterFactory(SpecificObjectFactory* created, const std::type_info& concreteType,
+bool RegisterFactory(const RefPointer<SpecificObjectFactory>& factory, const std::type_info& concreteType,
                      const std::type_info& abstractType)
 {
     // The file system's lock before the object factory's, the order of every path
     // resolution: registering these factories mounts their volumes under both.
     FileSystemLock lock;
-    RefPointer<SpecificObjectFactory> factory(created);
     RefPointer<ObjectFactory> objectFactory = ObjectFactory::Get();
-    return objectFactory && objectFactory->Register(concreteType, factory.Get(), abstractType);
+    return objectFactory && objectFactory->Register(concreteType, factory, abstractType);
 }
 
 using RegistrationStep = bool (*)();
@@ -44,12 +43,12 @@ constexpr RegistrationStep RegistrationSteps[] = {
 
 bool RegisterMacOSXStorageFactory()
 {
-    return RegisterFactory(new MacOSXStorageFactory(), typeid(MacOSXDirectory), typeid(Directory));
+    return RegisterFactory(Make<MacOSXStorageFactory>(), typeid(MacOSXDirectory), typeid(Directory));
 }
 
 bool RegisterMemoryStorageFactory()
 {
-    return RegisterFactory(new MemoryStorageFactory(), typeid(MemoryFile), typeid(File));
+    return RegisterFactory(Make<MemoryStorageFactory>(), typeid(MemoryFile), typeid(File));
 }
 
 bool RegisterStorageFactories()

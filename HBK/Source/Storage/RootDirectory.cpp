@@ -37,7 +37,7 @@ RefPointer<Directory> RootDirectory::OpenVolumePath(const String& path, bool cre
 
 RefPointer<Object> RootDirectoryInstantiator::Create()
 {
-    return RefPointer<Object>(Make<RootDirectory>());
+    return Make<RootDirectory>();
 }
 
 } // namespace VARO

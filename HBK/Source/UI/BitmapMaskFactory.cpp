@@ -12,20 +12,18 @@ BitmapMaskFactory::~BitmapMaskFactory()
     cache.Clear();
 }
 
-Object* BitmapMaskFactory::Create(ObjectFactoryArgs* args)
+RefPointer<Object> BitmapMaskFactory::MakeObject(ObjectFactoryArgs* args)
 {
     auto* load = dynamic_cast<BitmapMask::LoadArgs*>(args);
-    return load ? FindOrLoad(load->path) : nullptr;
+    return load ? GetMask(load->path) : nullptr;
 }
 
 RefPointer<BitmapMask> BitmapMaskFactory::GetMask(const Path& path)
 {
-    // Counted before the lock goes, so no other thread sees the new mask uncounted.
-    std::lock_guard<std::recursive_mutex> lock(mutex);
-    return RefPointer<BitmapMask>(FindOrLoad(path));
+    return FindOrLoad(path);
 }
 
-BitmapMask* BitmapMaskFactory::FindOrLoad(const Path& path)
+RefPointer<BitmapMask> BitmapMaskFactory::FindOrLoad(const Path& path)
 {
     const String key = path.GetString(true);
     std::lock_guard<std::recursive_mutex> lock(mutex);
@@ -35,15 +33,12 @@ BitmapMask* BitmapMaskFactory::FindOrLoad(const Path& path)
         if ((*cached)->GetRefCount() > 0)
             return *cached;
     }
-    BitmapMask* mask = new BitmapMask();
+    RefPointer<BitmapMask> mask = Make<BitmapMask>();
     if (!mask->LoadFromBMP(path))
-    {
-        mask->Release();
         return nullptr;
-    }
     mask->factory = this;
     mask->cacheKey = key;
-    cache[key] = mask;
+    cache[key] = mask.Get();
     return mask;
 }
 

@@ -23,9 +23,8 @@ public:
     BitmapMaskFactory() = default;
     ~BitmapMaskFactory() override;
 
-    // A new or cached mask, not yet counted by the caller, or null.
-    Object* Create(ObjectFactoryArgs* args) override;
-    // The same, counted.
+    // A new or cached mask, or null.
+    RefPointer<Object> MakeObject(ObjectFactoryArgs* args) override;
     RefPointer<BitmapMask> GetMask(const Path& path);
 
     u32 GetCachedCount();
@@ -33,8 +32,8 @@ public:
 private:
     friend class BitmapMask;
 
-    // A cached mask, or a new uncounted one entered in the cache, or null.
-    BitmapMask* FindOrLoad(const Path& path);
+    // A cached mask, or a new one entered in the cache, or null.
+    RefPointer<BitmapMask> FindOrLoad(const Path& path);
     // Takes the mask out of the cache when its entry is still this mask.
     void RemoveMask(BitmapMask* mask);
 

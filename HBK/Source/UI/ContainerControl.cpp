@@ -69,7 +69,7 @@ void ContainerControl::FinalRelease()
 bool ContainerControl::Initialize()
 {
     ShowEnableActivate(this);
-    view = new Control(GetManager());
+    view = Make<Control>(GetManager());
     view->Create(this, nullptr, ShownStyle, Rect(Vector2(0.0f, 0.0f), GetSize()), MouseInputFlag, true);
     ControlObserver::Connect(view.Get());
     ControlManagerObserver::Connect(GetManager());
@@ -100,7 +100,7 @@ void ContainerControl::SetScrollBarTab(Control* tab, float thickness, bool isVer
     ScrollBar& record = Bar(isVertical);
     if (!record.bar)
     {
-        record.bar = new Control(GetManager());
+        record.bar = Make<Control>(GetManager());
         const Vector2 barSize = isVertical ? Vector2(thickness, 0.0f) : Vector2(0.0f, thickness);
         record.bar->Create(this, nullptr, ShownStyle, Rect(Vector2(0.0f, 0.0f), barSize), MouseInputFlag,
                            true);
@@ -111,7 +111,7 @@ void ContainerControl::SetScrollBarTab(Control* tab, float thickness, bool isVer
     tab->SetPosition(isVertical ? Vector2(2.0f, 0.0f) : Vector2(0.0f, 2.0f));
     if (!record.slider)
     {
-        record.slider = new SliderAugmentation();
+        record.slider = Make<SliderAugmentation>();
         record.slider->SetVertical(isVertical);
         SliderAugmentationObserver::Connect(record.slider.Get());
     }

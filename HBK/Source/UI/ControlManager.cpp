@@ -73,12 +73,12 @@ void ControlManager::DetachAugmentations()
 
 bool ControlManager::Initialize()
 {
-    objectFactory = new ObjectFactory();
+    objectFactory = Make<ObjectFactory>();
     for (int index = 0; index < 3; ++index)
         CreateLayerControl(index);
     SetSize(window->GetContentSize());
 
-    hitTester = new NativeControlHitTester(this);
+    hitTester = Make<NativeControlHitTester>(this);
     window->SetHitTester(hitTester.Get());
     RefPointer<ControlManagerNativeControlKeyboardFocusObserver> focusObserver(
         new ControlManagerNativeControlKeyboardFocusObserver());

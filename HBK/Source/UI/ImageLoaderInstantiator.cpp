@@ -8,7 +8,7 @@ namespace VARO {
 
 RefPointer<Object> ImageLoaderInstantiator::Create()
 {
-    return RefPointer<Object>(Make<ImageLoader>());
+    return Make<ImageLoader>();
 }
 
 ImageLoader* ImageLoaderInstantiator::Get()

@@ -40,7 +40,7 @@ bool KIVPaneContainerControl::Create(Control* newParent, bool rightSide, Command
         return false;
 
     const int alignment = rightSide ? 3 : 1;
-    grip = new RenderControl(GetManager());
+    grip = Make<RenderControl>(GetManager());
     if (!grip->OnCreate() || !grip->Create(this, nullptr, Control::StyleShown, Rect(GripSize),
                                            MouseInputFlagKIVPaneContainerControl, true))
         return false;
@@ -55,7 +55,7 @@ bool KIVPaneContainerControl::Create(Control* newParent, bool rightSide, Command
         slide = dynamic_cast<SlidingHideAugmentation*>(found.Get());
     if (!slide)
         return false;
-    tab = new KIVPaneToggleControl(GetManager(), command, slide);
+    tab = Make<KIVPaneToggleControl>(GetManager(), command, slide);
     if (!tab->Create(this, nullptr, Control::StyleShown, rightSide))
         return false;
     tab->SetAnchor(0, alignment, alignment, 0.0f, nullptr);

@@ -38,7 +38,7 @@ bool ModalControl::OnCreate()
     SetVisible(false);
     SetActive(true);
 
-    frame = new KIVWindowControl(GetManager());
+    frame = Make<KIVWindowControl>(GetManager());
     if (!frame->Create(false, false))
     {
         frame = nullptr;

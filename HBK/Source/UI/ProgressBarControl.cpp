@@ -41,7 +41,7 @@ bool ProgressBarControl::Create(Control* newParent, Control* after)
                  : nullptr;
     if (!skin)
         return false;
-    bar = new RenderControl(GetManager());
+    bar = Make<RenderControl>(GetManager());
     if (!bar->OnCreate() ||
         !bar->Create(this, nullptr, Control::StyleShown, Rect(Vector2(0.0f, 1.0f), 0.0f, 0.0f), 0, true))
         return false;

@@ -52,17 +52,17 @@ bool ProgressBarDialog::OnCreate()
     if (!sheet)
         return false;
 
-    icon = new RenderControl(GetManager());
+    icon = Make<RenderControl>(GetManager());
     if (!icon->OnCreate() || !icon->Create(pane, nullptr, Control::StyleShown,
                                            Rect(Vector2(Spacing, Spacing), 0.0f, 0.0f), 0, true))
         return false;
     icon->SetImage(sheet.Get(), &IconRect);
 
-    progressBar = new ProgressBarControl(GetManager());
+    progressBar = Make<ProgressBarControl>(GetManager());
     if (!progressBar->Create(pane, nullptr))
         return false;
 
-    text = new RenderControl(GetManager());
+    text = Make<RenderControl>(GetManager());
     const Vector2 textCorner(icon->GetPosition().x + icon->GetSize().x + Spacing, icon->GetPosition().y);
     if (!text->OnCreate() ||
         !text->Create(pane, nullptr, Control::StyleShown, Rect(textCorner, progressBar->GetSize()),

@@ -16,9 +16,9 @@ class ProxyFactory : public SpecificObjectFactory
 public:
     explicit ProxyFactory(ObjectFactory* targetFactory) : target(targetFactory) {}
 
-    Object* Create(ObjectFactoryArgs* args) override
+    RefPointer<Object> MakeObject(ObjectFactoryArgs* args) override
     {
-        return target ? target->Create(typeid(T), args) : nullptr;
+        return target ? target->MakeObject(typeid(T), args) : nullptr;
     }
 
 private:

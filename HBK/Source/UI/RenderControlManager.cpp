@@ -60,10 +60,10 @@ bool RenderControlManager::Initialize()
         return false;
     ObjectFactory* factory = GetObjectFactory();
     ObjectFactory* renderFactory = render->GetObjectFactory();
-    factory->RegisterSpecific(typeid(Texture), new ProxyFactory<Texture>(renderFactory));
-    factory->RegisterSpecific(typeid(VertexBuffer), new ProxyFactory<VertexBuffer>(renderFactory));
-    factory->RegisterSpecific(typeid(Font), new ProxyFactory<Font>(renderFactory));
-    factory->RegisterSpecific(typeid(TextLayoutRender), new ProxyFactory<TextLayoutRender>(renderFactory));
+    factory->RegisterSpecific(typeid(Texture), Make<ProxyFactory<Texture>>(renderFactory));
+    factory->RegisterSpecific(typeid(VertexBuffer), Make<ProxyFactory<VertexBuffer>>(renderFactory));
+    factory->RegisterSpecific(typeid(Font), Make<ProxyFactory<Font>>(renderFactory));
+    factory->RegisterSpecific(typeid(TextLayoutRender), Make<ProxyFactory<TextLayoutRender>>(renderFactory));
 
     quadBuffer = CreateSharedBuffer(4, true);
     if (!quadBuffer)

@@ -109,11 +109,11 @@ bool ScrollContainerControl::Create(unsigned bars, bool framed, Control* newPare
 
 void ScrollContainerControl::CreateFrame()
 {
-    outerFrame = new RenderControl(GetManager());
+    outerFrame = Make<RenderControl>(GetManager());
     outerFrame->Create(this, nullptr, Control::StyleShown, Rect(), 0, true);
     outerFrame->SetMarginAnchors(0.0f, 0.0f, 0.0f, 0.0f, nullptr);
     outerFrame->SetBlendColor(Color(0.2f, 0.2f, 0.2f, 1.0f));
-    innerFrame = new RenderControl(GetManager());
+    innerFrame = Make<RenderControl>(GetManager());
     innerFrame->Create(outerFrame.Get(), nullptr, Control::StyleShown, Rect(), 0, true);
     innerFrame->SetMarginAnchors(-1.0f, 1.0f, -1.0f, 1.0f, nullptr);
     innerFrame->SetBlendColor(Color(1.0f, 1.0f, 1.0f, 1.0f));

@@ -23,6 +23,9 @@ class Circle : public Shape
 class Square : public Shape
 {
 };
+class Triangle : public Shape
+{
+};
 
 struct CircleArgs : ObjectFactoryArgs
 {
@@ -35,12 +38,12 @@ template <class Made, class Accepted> class ShapeCreator : public SpecificObject
 {
 public:
     explicit ShapeCreator(bool initialisesObjects = true) : initializes(initialisesObjects) {}
-    Object* Create(ObjectFactoryArgs* args) override
+    RefPointer<Object> MakeObject(ObjectFactoryArgs* args) override
     {
         ++calls;
         if (args != nullptr && dynamic_cast<Accepted*>(args) == nullptr)
             return nullptr;
-        return new Made();
+        return Make<Made>();
     }
     bool Initialize() override
     {
@@ -145,6 +148,66 @@ TEST_F(ObjectFactoryTest, CreatorsOutliveTheFactoryWithTheirOwnMutexCount)
     factory = nullptr;
     EXPECT_EQ(circles->GetMutex(), mutex);
     EXPECT_EQ(mutex->GetUseCount(), 1);
+}
+
+// A creator that tells when it goes, to see one that a refusal dropped.
+class MortalCreator : public CircleCreator
+{
+public:
+    MortalCreator(bool initialisesObjects, bool* goneFlag) : CircleCreator(initialisesObjects), gone(goneFlag)
+    {
+    }
+    ~MortalCreator() override { *gone = true; }
+
+private:
+    bool* gone;
+};
+
+struct RefusedRegistration
+{
+    const char* why;
+    const std::type_info& concrete;
+    const std::type_info& abstract;
+    bool initializes;
+};
+
+// Start-up code hands over new creators uncounted; one that the factory refuses
+// must go rather than leak.
+TEST_F(ObjectFactoryTest, ARefusedNewCreatorIsReleased)
+{
+    const RefusedRegistration refusals[] = {
+        {"concrete type taken", typeid(Circle), typeid(Shape), true},
+        {"concrete type is an abstract one", typeid(Shape), typeid(Object), true},
+        {"abstract type is a concrete one", typeid(Triangle), typeid(Square), true},
+        {"creator refuses to initialise", typeid(Triangle), typeid(Shape), false},
+    };
+    ASSERT_TRUE(factory->Register(typeid(Circle), circles.Get(), typeid(Shape)));
+    factory->RegisterSpecific(typeid(Square), squares.Get());
+    for (const RefusedRegistration& refusal : refusals)
+    {
+        SCOPED_TRACE(refusal.why);
+        bool gone = false;
+        EXPECT_FALSE(factory->Register(refusal.concrete, new MortalCreator(refusal.initializes, &gone),
+                                       refusal.abstract));
+        EXPECT_TRUE(gone);
+        gone = false;
+        EXPECT_FALSE(factory->Register(refusal.concrete, Make<MortalCreator>(refusal.initializes, &gone),
+                                       refusal.abstract));
+        EXPECT_TRUE(gone);
+    }
+}
+
+TEST_F(ObjectFactoryTest, ACountedCreatorIsKeptByTheFactory)
+{
+    bool gone = false;
+    ASSERT_TRUE(factory->Register(typeid(Circle), Make<MortalCreator>(true, &gone), typeid(Shape)));
+    factory->RegisterSpecific(typeid(Square), Make<MortalCreator>(true, &gone));
+    EXPECT_FALSE(gone);
+    CircleArgs args;
+    EXPECT_TRUE(factory->Make<Circle>(&args));
+    EXPECT_TRUE(factory->Make<Circle>(typeid(Square), &args));
+    factory = nullptr;
+    EXPECT_TRUE(gone);
 }
 
 TEST(ObjectFactoryRegistryTest, GetReturnsOneProcessWideFactory)

@@ -160,7 +160,7 @@ TEST_F(ObjectRegistryTest, CreatesAndReleasesWithTheRegistryUnlocked)
         RefPointer<Object> Create() override
         {
             log.push_back(probes.AnotherThreadCanUse() ? "free" : "locked");
-            return RefPointer<Object>(Make<ProbingService>(probes, log));
+            return Make<ProbingService>(probes, log);
         }
         RegistryProbes& probes;
         std::vector<std::string>& log;

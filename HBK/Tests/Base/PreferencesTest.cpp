@@ -25,7 +25,7 @@ public:
 class FakePreferencesInstantiator : public ObjectRegistryInstantiator
 {
 public:
-    RefPointer<Object> Create() override { return RefPointer<Object>(Make<Testing::MemoryPreferences>()); }
+    RefPointer<Object> Create() override { return Make<Testing::MemoryPreferences>(); }
 };
 
 TEST(PreferencesTest, GetReadsTheRegistryAndObserversHearChanges)

@@ -256,8 +256,8 @@ TEST_F(LdrawMapXMLLoaderTest, ThePreferenceNamesAFileOfTheResourcesFolderOnly)
         if (c.preference != nullptr)
             preferences->values["LDrawMapFile"] = c.preference;
         Path file;
-        String error;
-        ASSERT_TRUE(Loader::LocateMappingFile(file, error)) << c.preference;
+        Refusal refusal;
+        ASSERT_TRUE(Loader::LocateMappingFile(file, refusal)) << c.preference;
         EXPECT_EQ(ToStd(file.GetName()), c.name) << (c.preference ? c.preference : "(none)");
         EXPECT_EQ(ToStd(file.GetString(true)), ToStd(PathIn(resources.Native(), c.name).GetString(true)));
     }
@@ -267,9 +267,9 @@ TEST_F(LdrawMapXMLLoaderTest, WithoutAResourcesFolderNothingIsLocated)
 {
     Platform::Get().SetSpecialDirectoryProvider(Platform::SpecialDirectoryProvider());
     Path file;
-    String error;
-    EXPECT_FALSE(Loader::LocateMappingFile(file, error));
-    EXPECT_EQ(ToStd(error), "Could not open assets directory");
+    Refusal refusal;
+    EXPECT_FALSE(Loader::LocateMappingFile(file, refusal));
+    EXPECT_EQ(ToStd(refusal.GetReason()), "Could not open assets directory");
 }
 
 } // namespace

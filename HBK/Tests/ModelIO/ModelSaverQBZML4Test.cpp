@@ -314,7 +314,7 @@ RefPointer<New::BIStep> StepShowing(std::initializer_list<New::Part*> parts)
     RefPointer<New::BIStep> step = Make<New::BIStep>();
     step->name = String("step");
     for (New::Part* part : parts)
-        step->events.Append(RefPointer<New::BIEvent>(Make<New::BIPart>(part)));
+        step->events.Append(Make<New::BIPart>(part));
     return step;
 }
 

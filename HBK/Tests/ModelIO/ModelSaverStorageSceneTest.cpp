@@ -128,7 +128,7 @@ TEST(ModelSaverStorageSceneTest, ABrickWithAPartOfNoBoneOrSeveralBonesIsLeftOutW
     nullBone.bones[0] = nullptr;
     RefPointer<New::BIStep> step = MakeNewTreeStep("all");
     for (New::Part* part : {&kept, &before, &bent, &boneless, &nullBone})
-        step->events.Append(RefPointer<New::BIEvent>(Make<New::BIPart>(part)));
+        step->events.Append(Make<New::BIPart>(part));
     tree->buildingInstructions.Append(New::BI{String("guide"), {RefPointer<New::BIEvent>(step)}});
 
     RefPointer<KeepingSaver> saver = Make<KeepingSaver>();
@@ -158,14 +158,14 @@ TEST(ModelSaverStorageSceneTest, ACameraEventBecomesTheCameraOfTheStepThatFollow
     shown->exploded = true;
     shown->transformation = Translation(0.0f, 4.0f, 0.0f);
     inner->events.Append(RefPointer<New::BIEvent>(shown));
-    outer->events.Append(RefPointer<New::BIEvent>(Make<New::BICamera>(second.Get())));
+    outer->events.Append(Make<New::BICamera>(second.Get()));
     outer->events.Append(RefPointer<New::BIEvent>(inner));
     New::BI instruction{String("guide"), {}};
-    instruction.events.Append(RefPointer<New::BIEvent>(Make<New::BICamera>(first.Get())));
-    instruction.events.Append(RefPointer<New::BIEvent>(Make<New::BICamera>(second.Get())));
+    instruction.events.Append(Make<New::BICamera>(first.Get()));
+    instruction.events.Append(Make<New::BICamera>(second.Get()));
     instruction.events.Append(RefPointer<New::BIEvent>(outer));
     instruction.events.Append(RefPointer<New::BIEvent>(MakeNewTreeStep("plain")));
-    instruction.events.Append(RefPointer<New::BIEvent>(Make<New::BICamera>(trailing.Get())));
+    instruction.events.Append(Make<New::BICamera>(trailing.Get()));
     tree->buildingInstructions.Append(instruction);
 
     RefPointer<KeepingSaver> saver = Make<KeepingSaver>();
@@ -195,7 +195,7 @@ TEST(ModelSaverStorageSceneTest, APartEventOutsideAnyStepIsLeftOut)
     RefPointer<New> tree = Make<New>();
     New::Part& part = AddPartWithBones(AddBareBrick(*tree, 3001), 3001);
     New::BI instruction{String("guide"), {}};
-    instruction.events.Append(RefPointer<New::BIEvent>(Make<New::BIPart>(&part)));
+    instruction.events.Append(Make<New::BIPart>(&part));
     instruction.events.Append(RefPointer<New::BIEvent>(MakeNewTreeStep("after")));
     tree->buildingInstructions.Append(instruction);
 
@@ -218,7 +218,7 @@ TEST(ModelSaverStorageSceneTest, EachSaveStartsWithAnEmptyPartMap)
     RefPointer<New> second = Make<New>();
     AddPartWithBones(AddBareBrick(*second, 3002), 3002);
     RefPointer<New::BIStep> step = MakeNewTreeStep("step");
-    step->events.Append(RefPointer<New::BIEvent>(Make<New::BIPart>(&earlier)));
+    step->events.Append(Make<New::BIPart>(&earlier));
     second->buildingInstructions.Append(New::BI{String(), {RefPointer<New::BIEvent>(step)}});
 
     const Old& scene = Save(*saver, *second);

@@ -45,8 +45,8 @@ struct FilledTree
         tree->groupSystems.Append(groupSystem);
 
         step = new Tree::BIStep();
-        step->events.Append(RefPointer<Tree::BIEvent>(Make<Tree::BIPart>(part.Get())));
-        step->events.Append(RefPointer<Tree::BIEvent>(Make<Tree::BICamera>(camera.Get())));
+        step->events.Append(Make<Tree::BIPart>(part.Get()));
+        step->events.Append(Make<Tree::BICamera>(camera.Get()));
         Tree::BI instruction;
         instruction.events.Append(RefPointer<Tree::BIEvent>(step));
         tree->buildingInstructions.Append(instruction);

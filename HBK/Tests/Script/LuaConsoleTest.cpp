@@ -30,7 +30,7 @@ public:
 class ConsoleTextLayoutFactory : public SpecificObjectFactory
 {
 public:
-    Object* Create(ObjectFactoryArgs*) override { return new ConsoleTextLayout(); }
+    RefPointer<Object> MakeObject(ObjectFactoryArgs*) override { return Make<ConsoleTextLayout>(); }
 };
 
 class LuaConsoleTest : public LuaControlTest

@@ -40,7 +40,7 @@ namespace VARO::LuaTest {
 class FakeTextureFactory : public SpecificObjectFactory
 {
 public:
-    Object* Create(ObjectFactoryArgs* args) override
+    RefPointer<Object> MakeObject(ObjectFactoryArgs* args) override
     {
         auto* load = dynamic_cast<Texture::LoadArgs2D*>(args);
         if (load == nullptr)
@@ -49,7 +49,7 @@ public:
         if (!load->path.FileExists())
             return nullptr;
         made.push_back(requested.back());
-        return new Testing::FakeImage(64.0f, 32.0f);
+        return Make<Testing::FakeImage>(64.0f, 32.0f);
     }
 
     std::vector<std::string> requested;
@@ -74,11 +74,11 @@ public:
 class FakeFontFactory : public SpecificObjectFactory
 {
 public:
-    Object* Create(ObjectFactoryArgs* args) override
+    RefPointer<Object> MakeObject(ObjectFactoryArgs* args) override
     {
         if (auto* named = dynamic_cast<Font::SystemFontArgs*>(args))
         {
-            auto* font = new RecordedFont(named->color);
+            RefPointer<RecordedFont> font = Make<RecordedFont>(named->color);
             font->name = named->name;
             font->size = named->size;
             font->bold = named->bold;
@@ -87,7 +87,7 @@ public:
         }
         if (auto* typed = dynamic_cast<Font::SystemTypeFontArgs*>(args))
         {
-            auto* font = new RecordedFont(typed->color);
+            RefPointer<RecordedFont> font = Make<RecordedFont>(typed->color);
             font->kind = typed->type;
             font->size = typed->size;
             return font;

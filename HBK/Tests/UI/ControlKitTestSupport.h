@@ -25,7 +25,7 @@ namespace VARO::Testing {
 class FakeTextureFactory : public SpecificObjectFactory
 {
 public:
-    Object* Create(ObjectFactoryArgs* args) override
+    RefPointer<Object> MakeObject(ObjectFactoryArgs* args) override
     {
         const auto* load = dynamic_cast<Texture::LoadArgs2D*>(args);
         if (!load)
@@ -33,7 +33,7 @@ public:
         requests.push_back(load->path.GetString(false).ToUTF8().GetData());
         if (!load->path.FileExists())
             return nullptr;
-        return new FakeImage(storageSide, storageSide, 2);
+        return Make<FakeImage>(storageSide, storageSide, 2);
     }
 
     std::vector<std::string> requests;

@@ -582,9 +582,10 @@ bool BMPBitmapCodec::Encode(const Bitmap& bitmap, const EncodeOptions*)
 
 bool RegisterBMPBitmapCodec()
 {
-    RefPointer<SpecificObjectFactory> helper = Make<BitmapCodecFactoryHelper<BMPBitmapCodec>>();
     RefPointer<ObjectFactory> factory = ObjectFactory::Get();
-    return factory && factory->Register(typeid(BMPBitmapCodec), helper.Get(), typeid(BitmapCodec));
+    return factory &&
+           factory->Register(typeid(BMPBitmapCodec), Make<BitmapCodecFactoryHelper<BMPBitmapCodec>>(),
+                             typeid(BitmapCodec));
 }
 
 } // namespace VARO

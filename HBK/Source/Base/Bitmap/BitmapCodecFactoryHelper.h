@@ -10,27 +10,25 @@ namespace VARO {
 template <class C> class BitmapCodecFactoryHelper : public SpecificObjectFactory
 {
 public:
-    Object* Create(ObjectFactoryArgs* args) override
+    RefPointer<Object> MakeObject(ObjectFactoryArgs* args) override
     {
         if (auto* load = dynamic_cast<BitmapCodec::LoadArgs*>(args))
             return Probe(load->source.Get());
         if (dynamic_cast<BitmapCodec::SaveArgs*>(args) != nullptr)
-            return new C();
+            return Make<C>();
         return nullptr;
     }
 
 private:
-    // The factory hands out uncounted objects, so the codec is not held by
-    // a RefPointer here; a refused one gets its single Release.
-    static Object* Probe(DataStream* data)
+    // A codec that cannot read the header goes with its only reference.
+    static RefPointer<Object> Probe(DataStream* data)
     {
         if (data == nullptr)
             return nullptr;
-        C* codec = new C();
+        RefPointer<C> codec = Make<C>();
         codec->SetSource(data);
         if (codec->ReadHeader())
             return codec;
-        codec->Release();
         return nullptr;
     }
 };

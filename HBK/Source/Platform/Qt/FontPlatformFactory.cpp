@@ -2,21 +2,19 @@
 
 namespace VARO {
 
-Object* FontPlatformFactory::Create(ObjectFactoryArgs* args)
+RefPointer<Object> FontPlatformFactory::MakeObject(ObjectFactoryArgs* args)
 {
     if (const auto* named = dynamic_cast<Font::SystemFontArgs*>(args))
     {
-        auto* font = new FontPlatform();
+        RefPointer<FontPlatform> font = Make<FontPlatform>();
         font->InitSystemFont(*named);
         return font;
     }
     if (const auto* typed = dynamic_cast<Font::SystemTypeFontArgs*>(args))
     {
-        auto* font = new FontPlatform();
+        RefPointer<FontPlatform> font = Make<FontPlatform>();
         if (font->InitSystemTypeFont(*typed))
             return font;
-        font->AddRef();
-        font->Release();
     }
     return nullptr;
 }

@@ -9,7 +9,7 @@ namespace VARO {
 class FontPlatformFactory : public SpecificObjectFactory
 {
 public:
-    Object* Create(ObjectFactoryArgs* args) override;
+    RefPointer<Object> MakeObject(ObjectFactoryArgs* args) override;
 };
 
 } // namespace VARO

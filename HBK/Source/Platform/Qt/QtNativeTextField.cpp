@@ -47,7 +47,7 @@ RefPointer<NativeTextField> NativeTextField::Create(Window* window, NativeTextFi
     QWidget* parent = FieldParent(window);
     if (parent == nullptr)
         return RefPointer<NativeTextField>();
-    return RefPointer<NativeTextField>(Make<QtNativeTextField>(parent, client));
+    return Make<QtNativeTextField>(parent, client);
 }
 
 void NativeTextField::SetFactory(Factory factory)

@@ -122,7 +122,7 @@ bool OpenGLRender::Initialize()
         return false;
     bool succeeded = false;
     VARO_OPENGL_GUARDED({
-        objectFactory = new ObjectFactory();
+        objectFactory = Make<ObjectFactory>();
         RegisterCreators();
         SetDefaultState();
         succeeded = ReadLimits() && extensions->glVersion >= kOpenGL11;
@@ -149,13 +149,14 @@ bool OpenGLRender::IsSoftwareRasterizer(const char* rendererName)
 
 void OpenGLRender::RegisterCreators()
 {
-    objectFactory->Register(typeid(OpenGLVertexBuffer), new OpenGLVertexBufferFactory(this), typeid(VertexBuffer));
-    objectFactory->Register(typeid(OpenGLTexture), new OpenGLTextureFactory(this), typeid(Texture));
-    objectFactory->Register(typeid(FontPlatform), new FontPlatformFactory(), typeid(Font));
-    objectFactory->Register(typeid(OpenGLShader), new OpenGLShaderFactory(this), typeid(Shader));
+    objectFactory->Register(typeid(OpenGLVertexBuffer), Make<OpenGLVertexBufferFactory>(this),
+                            typeid(VertexBuffer));
+    objectFactory->Register(typeid(OpenGLTexture), Make<OpenGLTextureFactory>(this), typeid(Texture));
+    objectFactory->Register(typeid(FontPlatform), Make<FontPlatformFactory>(), typeid(Font));
+    objectFactory->Register(typeid(OpenGLShader), Make<OpenGLShaderFactory>(this), typeid(Shader));
     RefPointer<PlatformTextLayoutFactory> textLayouts = Make<PlatformTextLayoutFactory>(this);
-    objectFactory->Register(typeid(PlatformTextLayout), textLayouts.Get(), typeid(TextLayout));
-    objectFactory->Register(typeid(TextLayoutRender), textLayouts.Get(), typeid(TextLayout));
+    objectFactory->Register(typeid(PlatformTextLayout), textLayouts, typeid(TextLayout));
+    objectFactory->Register(typeid(TextLayoutRender), textLayouts, typeid(TextLayout));
 }
 
 void OpenGLRender::SetDefaultState()

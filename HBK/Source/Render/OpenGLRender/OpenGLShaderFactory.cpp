@@ -132,7 +132,7 @@ OpenGLSharedShader* OpenGLShaderFactory::GetSharedShader(const Path& path) const
     return found == sharedShaders.end() ? nullptr : found->second.Get();
 }
 
-Object* OpenGLShaderFactory::Create(ObjectFactoryArgs* arguments)
+RefPointer<Object> OpenGLShaderFactory::MakeObject(ObjectFactoryArgs* arguments)
 {
     if (!render->SupportsShaders())
         return nullptr;
@@ -169,7 +169,7 @@ const OpenGLShaderFactory::Description* OpenGLShaderFactory::FindDescription(con
     return &descriptions.Insert(path, description).first->second;
 }
 
-Object* OpenGLShaderFactory::CreateARB(const Description& description, bool reload)
+RefPointer<Object> OpenGLShaderFactory::CreateARB(const Description& description, bool reload)
 {
     // This flavour does not look at the pair's requirements.
     if (!render->GetExtensions().shaderObjects)
@@ -184,16 +184,14 @@ Object* OpenGLShaderFactory::CreateARB(const Description& description, bool relo
         if (pixel == nullptr)
             return nullptr;
     }
-    OpenGLShaderARB* shader = new OpenGLShaderARB(render);
+    RefPointer<OpenGLShaderARB> shader = Make<OpenGLShaderARB>(render);
+    // An unlinked shader goes with its only reference, and its program with it.
     if (shader->LinkProgram(vertex, pixel))
         return shader;
-    // The first and last reference: releasing deletes the program.
-    shader->AddRef();
-    shader->Release();
     return nullptr;
 }
 
-Object* OpenGLShaderFactory::Create20(const Description& description, bool reload)
+RefPointer<Object> OpenGLShaderFactory::Create20(const Description& description, bool reload)
 {
     if (!MeetsRequirements(description))
         return nullptr;
@@ -207,12 +205,10 @@ Object* OpenGLShaderFactory::Create20(const Description& description, bool reloa
         if (pixel == nullptr)
             return nullptr;
     }
-    OpenGLShader20* shader = new OpenGLShader20(render);
+    RefPointer<OpenGLShader20> shader = Make<OpenGLShader20>(render);
+    // An unlinked shader goes with its only reference, and its program with it.
     if (shader->LinkProgram(vertex, pixel))
         return shader;
-    // The first and last reference: releasing deletes the program.
-    shader->AddRef();
-    shader->Release();
     return nullptr;
 }
 

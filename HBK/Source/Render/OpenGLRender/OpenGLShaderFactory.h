@@ -27,7 +27,7 @@ public:
     explicit OpenGLShaderFactory(OpenGLRender* render);
     ~OpenGLShaderFactory() override;
 
-    Object* Create(ObjectFactoryArgs* args) override;
+    RefPointer<Object> MakeObject(ObjectFactoryArgs* args) override;
 
     u32 GetDescriptionCount() const { return descriptions.GetSize(); }
     // The cached stage compiled from that source file, or null.
@@ -56,8 +56,8 @@ private:
                               BasicArray<u32>& values) const;
     OpenGLSharedShader20* CompileShader20(const Path& path, GLenum type, bool reload);
     OpenGLSharedShaderARB* CompileShaderARB(const Path& path, GLenum type, bool reload);
-    Object* CreateARB(const Description& description, bool reload);
-    Object* Create20(const Description& description, bool reload);
+    RefPointer<Object> CreateARB(const Description& description, bool reload);
+    RefPointer<Object> Create20(const Description& description, bool reload);
 
     OpenGLRender* render;
     BasicMap<Path, Description, PathLess> descriptions;

@@ -69,26 +69,22 @@ OpenGLTextureFactory::OpenGLTextureFactory(OpenGLRender* owner) : render(owner) 
 OpenGLTextureFactory::~OpenGLTextureFactory() = default;
 
 template <class Kind, class Args, class... Extra>
-Kind* OpenGLTextureFactory::Made(const Args& args, Extra&... extra)
+RefPointer<Kind> OpenGLTextureFactory::Made(const Args& args, Extra&... extra)
 {
     // Making a texture binds it; on whatever unit happened to be active that would
     // silently replace a texture bound there for the next draw (a render target makes
     // its depth buffer inside, so only the outermost making switches units).
     if (textureWork++ == 0)
         render->BeginTextureWork();
-    Kind* texture = new Kind(render);
+    RefPointer<Kind> texture = Make<Kind>(render);
     const bool created = texture->Create(args, extra...);
     if (--textureWork == 0)
         render->EndTextureWork();
-    if (created)
-        return texture;
-    // The first and last reference: releasing deletes whatever the texture made.
-    texture->AddRef();
-    texture->Release();
-    return nullptr;
+    // A refused texture goes with its only reference, and with it whatever it made.
+    return created ? texture : nullptr;
 }
 
-Object* OpenGLTextureFactory::Create(ObjectFactoryArgs* args)
+RefPointer<Object> OpenGLTextureFactory::MakeObject(ObjectFactoryArgs* args)
 {
     if (const auto* load = dynamic_cast<Texture::LoadArgs2D*>(args))
         return Load(*load);
@@ -135,7 +131,7 @@ bool OpenGLTextureFactory::Decode(const Path& path, u32& width, u32& height, Bas
     return decoded.result == ImageDecoder::kDecoded;
 }
 
-Object* OpenGLTextureFactory::Load(const Texture::LoadArgs2D& args)
+RefPointer<Object> OpenGLTextureFactory::Load(const Texture::LoadArgs2D& args)
 {
     if (OpenGLTexture2D** cached = cache.Lookup(args.path))
         return *cached;
@@ -152,10 +148,10 @@ Object* OpenGLTextureFactory::Load(const Texture::LoadArgs2D& args)
     create.image.rowBytes = width * 4;
     create.image.pixels = pixels.GetData();
     create.alphaMode = 2;
-    OpenGLTexture2D* texture = Made<OpenGLTexture2D>(create);
-    if (texture == nullptr)
+    RefPointer<OpenGLTexture2D> texture = Made<OpenGLTexture2D>(create);
+    if (!texture)
         return nullptr;
-    cache[args.path] = texture;
+    cache[args.path] = texture.Get();
     texture->SetCacheEntry(args.path, this);
     return texture;
 }
@@ -168,7 +164,7 @@ void OpenGLTextureFactory::RemoveFromCache(const Path& path, OpenGLTexture2D* te
         cache.Erase(path);
 }
 
-OpenGLTexture2DDepthBuffer* OpenGLTextureFactory::GetSharedDepthBuffer(const Vector2& size)
+RefPointer<OpenGLTexture2DDepthBuffer> OpenGLTextureFactory::GetSharedDepthBuffer(const Vector2& size)
 {
     OptionalLock lock(GetMutex());
     for (const Pair<Vector2, OpenGLTexture2DDepthBuffer*>& entry : depthBuffers)
@@ -179,11 +175,11 @@ OpenGLTexture2DDepthBuffer* OpenGLTextureFactory::GetSharedDepthBuffer(const Vec
     args.depthPrecision = 2;
     args.width = OpenGLTexture::StorageSide(RoundedSide(size.x));
     args.height = OpenGLTexture::StorageSide(RoundedSide(size.y));
-    OpenGLTexture2DDepthBuffer* depthBuffer = Made<OpenGLTexture2DDepthBuffer>(args);
-    if (depthBuffer == nullptr)
+    RefPointer<OpenGLTexture2DDepthBuffer> depthBuffer = Made<OpenGLTexture2DDepthBuffer>(args);
+    if (!depthBuffer)
         return nullptr;
     depthBuffer->SetSharingFactory(this);
-    depthBuffers.Append(MakePair(size, depthBuffer));
+    depthBuffers.Append(MakePair(size, depthBuffer.Get()));
     return depthBuffer;
 }
 

@@ -28,9 +28,9 @@ public:
     explicit OpenGLTextureFactory(OpenGLRender* render);
     ~OpenGLTextureFactory() override;
 
-    Object* Create(ObjectFactoryArgs* args) override;
+    RefPointer<Object> MakeObject(ObjectFactoryArgs* args) override;
 
-    OpenGLTexture2DDepthBuffer* GetSharedDepthBuffer(const Vector2& size);
+    RefPointer<OpenGLTexture2DDepthBuffer> GetSharedDepthBuffer(const Vector2& size);
     void RemoveSharedDepthBuffer(const Vector2& size);
     // Called by a cached texture that goes.
     void RemoveFromCache(const Path& path, OpenGLTexture2D* texture);
@@ -45,11 +45,11 @@ private:
         bool operator()(const Path& a, const Path& b) const;
     };
 
-    Object* Load(const Texture::LoadArgs2D& args);
+    RefPointer<Object> Load(const Texture::LoadArgs2D& args);
     // The decoded image as premultiplied blue-green-red-alpha bytes, or false.
     bool Decode(const Path& path, u32& width, u32& height, BasicArray<u8>& pixels);
     template <class Kind, class Args, class... Extra>
-    Kind* Made(const Args& args, Extra&... extra);
+    RefPointer<Kind> Made(const Args& args, Extra&... extra);
 
     OpenGLRender* render;
     // How many texture makings are under way, one inside another.

@@ -8,30 +8,29 @@ namespace VARO {
 
 namespace {
 
-// The allocated buffer, still uncounted, or null. A refused buffer is
-// destroyed, which frees whatever it made before it failed.
-OpenGLVertexBuffer* Allocated(OpenGLVertexBuffer* buffer, const VertexBuffer::CreateArgs& args)
+// The allocated buffer, or null. A refused buffer goes with its only
+// reference, which frees whatever it made before it failed.
+RefPointer<OpenGLVertexBuffer> Allocated(RefPointer<OpenGLVertexBuffer> buffer,
+                                         const VertexBuffer::CreateArgs& args)
 {
     if (buffer->Allocate(args.normals, args.textureCoordinateComponents, args.frameCount))
         return buffer;
-    buffer->AddRef();
-    buffer->Release();
     return nullptr;
 }
 
 } // namespace
 
-Object* OpenGLVertexBufferFactory::Create(ObjectFactoryArgs* arguments)
+RefPointer<Object> OpenGLVertexBufferFactory::MakeObject(ObjectFactoryArgs* arguments)
 {
     // Round-edge buffers are drawn by shaders only.
     if (const auto* roundEdge = dynamic_cast<VertexBuffer::CreateArgsRoundEdge*>(arguments))
     {
         if (!render->SupportsShaders())
             return nullptr;
-        return Allocated(new OpenGLVertexBufferVBORoundEdge(render, roundEdge->vertexCount, roundEdge->indexCount,
-                                                            roundEdge->roundEdgeDataCount,
-                                                            roundEdge->roundEdgeVectorCount,
-                                                            roundEdge->colorFrameCount, roundEdge->dynamic),
+        return Allocated(Make<OpenGLVertexBufferVBORoundEdge>(
+                             render, roundEdge->vertexCount, roundEdge->indexCount,
+                             roundEdge->roundEdgeDataCount, roundEdge->roundEdgeVectorCount,
+                             roundEdge->colorFrameCount, roundEdge->dynamic),
                          *roundEdge);
     }
     const auto* args = dynamic_cast<VertexBuffer::CreateArgs*>(arguments);
@@ -42,16 +41,16 @@ Object* OpenGLVertexBufferFactory::Create(ObjectFactoryArgs* arguments)
         return nullptr;
     if (!args->dynamic && extensions.vertexBufferObject)
     {
-        auto* objects =
-            new OpenGLVertexBufferVBO(render, args->vertexCount, args->indexCount, args->colorFrameCount, false);
+        RefPointer<OpenGLVertexBufferVBO> objects = Make<OpenGLVertexBufferVBO>(
+            render, args->vertexCount, args->indexCount, args->colorFrameCount, false);
         objects->SetClientCopy(args->clientCopy);
         objects->SetShortIndices(args->shortIndices);
-        if (OpenGLVertexBuffer* buffer = Allocated(objects, *args))
+        if (RefPointer<OpenGLVertexBuffer> buffer = Allocated(objects, *args))
             return buffer;
     }
-    return Allocated(
-        new OpenGLVertexBuffer(render, args->vertexCount, args->indexCount, args->colorFrameCount, args->dynamic),
-        *args);
+    return Allocated(Make<OpenGLVertexBuffer>(render, args->vertexCount, args->indexCount,
+                                              args->colorFrameCount, args->dynamic),
+                     *args);
 }
 
 } // namespace VARO

@@ -14,7 +14,7 @@ class OpenGLVertexBufferFactory : public SpecificObjectFactory
 public:
     explicit OpenGLVertexBufferFactory(OpenGLRender* owner) : render(owner) {}
 
-    Object* Create(ObjectFactoryArgs* args) override;
+    RefPointer<Object> MakeObject(ObjectFactoryArgs* args) override;
 
 private:
     OpenGLRender* render;

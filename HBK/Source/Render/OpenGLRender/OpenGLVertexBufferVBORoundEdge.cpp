@@ -170,7 +170,7 @@ void OpenGLVertexBufferVBORoundEdge::UploadTextureCoordinateSets()
 
 bool OpenGLVertexBufferVBORoundEdge::MakeTextures()
 {
-    textureCreator = new RoundEdgeDataTextureCreator(render);
+    textureCreator = Make<RoundEdgeDataTextureCreator>(render);
     textureCreator->CreateVertexTexture(positionValues.data(), DataOrNull(normalValues), vertexCountInUse,
                                         indexValues.data(), indexCountInUse);
     textureCreator->CreateAverageNormalTexture(roundEdgeVectors.data(), roundEdgeVectorCount,

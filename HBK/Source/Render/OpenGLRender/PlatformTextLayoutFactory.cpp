@@ -5,16 +5,18 @@
 
 namespace VARO {
 
-Object* PlatformTextLayoutFactory::Create(ObjectFactoryArgs* arguments)
+RefPointer<Object> PlatformTextLayoutFactory::MakeObject(ObjectFactoryArgs* arguments)
 {
     const auto* args = dynamic_cast<TextLayout::CreateArgs*>(arguments);
     if (args == nullptr)
         return nullptr;
     if (args->font && dynamic_cast<FontPlatform*>(args->font.Get()) == nullptr)
         return nullptr;
-    return static_cast<TextLayout*>(new PlatformTextLayout(render, args->text, args->font.Get(),
-                                                           args->horizontalAlignment, args->verticalAlignment,
-                                                           args->width));
+    // Seen as a TextLayout: the layout is an Object through more than one base.
+    const RefPointer<TextLayout> layout =
+        Make<PlatformTextLayout>(render, args->text, args->font.Get(), args->horizontalAlignment,
+                                 args->verticalAlignment, args->width);
+    return layout;
 }
 
 } // namespace VARO

@@ -13,7 +13,7 @@ class PlatformTextLayoutFactory : public SpecificObjectFactory
 public:
     explicit PlatformTextLayoutFactory(Render* renderer) : render(renderer) {}
 
-    Object* Create(ObjectFactoryArgs* args) override;
+    RefPointer<Object> MakeObject(ObjectFactoryArgs* args) override;
 
 private:
     Render* render;

@@ -86,8 +86,8 @@ bool RenderGrid::Initialize(VARO::Render* render)
         return false;
     LoadFadeShader(render, assets.Get());
     const MaterialColor colors = WhiteUnshiny();
-    planeMaterialAbove = new TexturedMaterial(colors, texture.Get());
-    planeMaterialBelow = new GridTexturedSemitransparentMaterial(colors, texture.Get());
+    planeMaterialAbove = Make<TexturedMaterial>(colors, texture.Get());
+    planeMaterialBelow = Make<GridTexturedSemitransparentMaterial>(colors, texture.Get());
     return planeMaterialBelow != nullptr;
 }
 
@@ -175,14 +175,14 @@ void RenderGrid::UpdateLineMesh(VARO::Render* render, const Color& color, Materi
 {
     RefPointer<VertexBuffer> buffer = CreateLineVertexBuffer(render, color, cells, lineStep);
     if (buffer)
-        lineMesh = new SingleMesh(material, buffer.Get());
+        lineMesh = Make<SingleMesh>(material, buffer.Get());
 }
 
 void RenderGrid::UpdatePlaneMesh(VARO::Render* render, float eyeHeight, Material* material, const Rect& cells)
 {
     RefPointer<VertexBuffer> buffer = CreatePlaneVertexBuffer(render, eyeHeight, cells);
     if (buffer)
-        planeMesh = new SingleMesh(material, buffer.Get());
+        planeMesh = Make<SingleMesh>(material, buffer.Get());
 }
 
 RefPointer<VertexBuffer> RenderGrid::CreateLineVertexBuffer(VARO::Render* render, const Color& color,

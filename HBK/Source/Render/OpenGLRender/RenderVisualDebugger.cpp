@@ -181,7 +181,7 @@ void RenderVisualDebugger::BuildShape(VDBShape& shape)
     shape.pending = VDBShape::kNothing;
     // A buffer the renderer cannot make leaves the shape undrawn rather than showing stale geometry.
     const RefPointer<VertexBuffer> buffer = MakeDebugBuffer(shapeRender.Get(), geometry, shape.color);
-    shape.mesh = buffer ? RefPointer<SingleMesh>(Make<SingleMesh>(material, buffer.Get())) : nullptr;
+    shape.mesh = buffer ? Make<SingleMesh>(material, buffer.Get()) : nullptr;
 }
 
 void RenderVisualDebugger::RemoveShape(u32 key, u32 id)

@@ -48,7 +48,7 @@ bool FindArchiveFile(Directory* parent, const BasicArray<String>& components, bo
 
 } // namespace
 
-Object* ZipStorageFactory::Create(ObjectFactoryArgs* args)
+RefPointer<Object> ZipStorageFactory::MakeObject(ObjectFactoryArgs* args)
 {
     auto* openArgs = dynamic_cast<Directory::OpenArgs*>(args);
     if (openArgs == nullptr || openArgs->parent == nullptr || openArgs->components.IsEmpty())
@@ -70,10 +70,9 @@ Object* ZipStorageFactory::Create(ObjectFactoryArgs* args)
 
 bool RegisterZipStorageFactory()
 {
-    RefPointer<SpecificObjectFactory> factory = Make<ZipStorageFactory>();
     RefPointer<ObjectFactory> objectFactory = ObjectFactory::Get();
     return objectFactory &&
-           objectFactory->Register(typeid(ZipStorageDirectory), factory.Get(), typeid(Directory));
+           objectFactory->Register(typeid(ZipStorageDirectory), Make<ZipStorageFactory>(), typeid(Directory));
 }
 
 } // namespace VARO

@@ -10,7 +10,7 @@ class ZipStorageFactory : public SpecificObjectFactory
 {
 public:
     // The archive's top level for a Directory::OpenArgs naming a zip archive; else null.
-    Object* Create(ObjectFactoryArgs* args) override;
+    RefPointer<Object> MakeObject(ObjectFactoryArgs* args) override;
 };
 
 // Registers a ZipStorageFactory with the process-wide object factory for

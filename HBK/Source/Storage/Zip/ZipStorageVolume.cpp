@@ -146,7 +146,7 @@ ZipStorageDirectory* ZipStorageVolume::Load(const String& name, Directory* paren
     FileSystemLock lock;
     if (root || !archive)
         return nullptr;
-    root = new ZipTreeNode(String(), nullptr, nullptr);
+    root = Make<ZipTreeNode>(String(), nullptr, nullptr);
 
     const u64 archiveSize = GetArchiveSize();
     if (archiveSize == 0)

@@ -64,7 +64,7 @@ ZokkStorageFactory::ZokkStorageFactory() = default;
 
 ZokkStorageFactory::~ZokkStorageFactory() = default;
 
-Object* ZokkStorageFactory::Create(ObjectFactoryArgs* args)
+RefPointer<Object> ZokkStorageFactory::MakeObject(ObjectFactoryArgs* args)
 {
     auto* openArgs = dynamic_cast<Directory::OpenArgs*>(args);
     if (openArgs == nullptr || openArgs->parent == nullptr || openArgs->components.IsEmpty())
@@ -112,10 +112,9 @@ RefPointer<Directory> ZokkStorageFactory::Mount(Directory* parent, const String&
 
 bool RegisterZokkStorageFactory()
 {
-    RefPointer<SpecificObjectFactory> factory = Make<ZokkStorageFactory>();
     RefPointer<ObjectFactory> objectFactory = ObjectFactory::Get();
-    return objectFactory &&
-           objectFactory->Register(typeid(ZokkStorageDirectory), factory.Get(), typeid(Directory));
+    return objectFactory && objectFactory->Register(typeid(ZokkStorageDirectory), Make<ZokkStorageFactory>(),
+                                                    typeid(Directory));
 }
 
 } // namespace VARO

@@ -18,7 +18,7 @@ public:
 
     // A Directory::OpenArgs naming an archive file gives the archive's root
     // directory, uncounted; anything else gives null.
-    Object* Create(ObjectFactoryArgs* args) override;
+    RefPointer<Object> MakeObject(ObjectFactoryArgs* args) override;
 
     // Mounts the archive `name` in `parent`; with `create` an empty or
     // missing file becomes a new archive.

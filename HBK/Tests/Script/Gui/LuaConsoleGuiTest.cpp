@@ -43,7 +43,7 @@ public:
 class GuiTextLayoutFactory : public SpecificObjectFactory
 {
 public:
-    Object* Create(ObjectFactoryArgs*) override { return new GuiTextLayout(); }
+    RefPointer<Object> MakeObject(ObjectFactoryArgs*) override { return Make<GuiTextLayout>(); }
 };
 
 class GuiTextLog : public TextInputControlObserver

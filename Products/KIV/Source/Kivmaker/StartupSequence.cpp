@@ -371,11 +371,11 @@ bool StartupSequence::OpenWindow()
     if (!CreateMainWindow(window, render, controls))
         return false;
     PinLoadedOpenGLDrivers();
-    windowEvents = new WindowEvents(*this);
+    windowEvents = Make<WindowEvents>(*this);
     windowEvents->Connect(window.Get());
     SetGraphicsFailureHandler([](const char*, u32) { HandleGraphicsFailure(); });
     window->ShowApplicationMenu();
-    cardInfo = new OpenGLGraphicsCardInfo(render.Get());
+    cardInfo = Make<OpenGLGraphicsCardInfo>(render.Get());
     return true;
 }
 
@@ -398,12 +398,12 @@ bool StartupSequence::StartScripts()
 
 bool StartupSequence::StartCursor()
 {
-    cursor = new KIVCursor(controls.Get());
+    cursor = Make<KIVCursor>(controls.Get());
     if (!cursor->OnCreate() || !cursor->ActivateCursor())
         return Report(kCursorFailed, "SETUPERRORGENERIC");
     controls->SelectCursor(cursor.Get());
     controls->SetCursorVisible(true);
-    reorientation = new BrickReorientationControl(controls.Get(), cursor.Get());
+    reorientation = Make<BrickReorientationControl>(controls.Get(), cursor.Get());
     if (!reorientation->Create(cursor->GetParent()))
         return Report(kCursorFailed, "SETUPERRORGENERIC");
     // Nothing modal may start (quit, preferences, drops) until the start-up is over.
@@ -418,7 +418,7 @@ StartupSequence::Outcome StartupSequence::RunStartScreen()
     const RefPointer<PreferencesStore> store = PreferencesStore::Get();
     if (!store || !store->GetPreferenceAsBool(String("DoStartupChecks"), true))
         return Outcome::Next;
-    startMode = new StartMode(controls.Get(), window.Get());
+    startMode = Make<StartMode>(controls.Get(), window.Get());
     startMode->SetOnlineSteps(Make<StartModeWebSteps>());
     if (!startMode->Initialize(controls->GetBackground(), nullptr))
     {
@@ -428,7 +428,7 @@ StartupSequence::Outcome StartupSequence::RunStartScreen()
     startMode->Enter();
     window->SetHidden(false);
     // A request to quit while the screen shows ends its run as its own abort does.
-    heartbeat = new Heartbeat(*this);
+    heartbeat = Make<Heartbeat>(*this);
     heartbeat->Connect(MainUpdater::Get().Get());
     application->Run();
     heartbeat->Disconnect();
@@ -444,7 +444,7 @@ StartupSequence::Outcome StartupSequence::RunStartScreen()
 
 bool StartupSequence::StartSceneManager()
 {
-    sceneManager = new BrickConnectSceneManager(this);
+    sceneManager = Make<BrickConnectSceneManager>(this);
     if (!sceneManager->Initialize(controls.Get()))
         return Report(KIVErrorHandler::kSceneManagerFailed, "SETUPERRORGENERIC");
     // Chosen once, before any brick geometry is read: the scene manager may have found
@@ -458,9 +458,9 @@ bool StartupSequence::StartSceneManager()
 
 bool StartupSequence::StartView()
 {
-    undo = new UndoManager();
-    view = new BrickConnectSceneControl(controls.Get(), sceneManager.Get(), undo.Get(),
-                                        application->GetBrickPalette());
+    undo = Make<UndoManager>();
+    view = Make<BrickConnectSceneControl>(controls.Get(), sceneManager.Get(), undo.Get(),
+                                          application->GetBrickPalette());
     view->SetRenderOptions(application->GetViewRenderOptions());
     const Rect whole(window->GetContentSize());
     const u32 style = Control::StyleVisible | Control::StyleEnabled | Control::StyleActive;
@@ -473,7 +473,7 @@ bool StartupSequence::StartView()
         return false;
     view->SetCursorShape(kViewCursorShape, false);
     sceneManager->SetSceneControl(view.Get());
-    backgroundObserver = new BackgroundControlObserver(view.Get());
+    backgroundObserver = Make<BackgroundControlObserver>(view.Get());
     backgroundObserver->Connect(controls->GetBackground());
     controls->SetFocus(view.Get());
     return true;
@@ -485,9 +485,9 @@ bool StartupSequence::StartInterface()
         return Report(kTooltipFailed, "Could not create control, try restarting KIV");
     application->LoadPalettesAndModules();
     // The building-guide mode comes right after the edit mode, which takes it.
-    editMode = new EditMode(controls.Get(), window.Get(), view.Get());
-    bgAutomaticMode = new BGAutomaticMode(controls.Get(), window.Get(), view.Get());
-    viewMode = new ViewMode(controls.Get(), window.Get(), view.Get());
+    editMode = Make<EditMode>(controls.Get(), window.Get(), view.Get());
+    bgAutomaticMode = Make<BGAutomaticMode>(controls.Get(), window.Get(), view.Get());
+    viewMode = Make<ViewMode>(controls.Get(), window.Get(), view.Get());
     PublishSceneAndModes();
     interfaceScripts.PublishCommonCommands();
     RegisterCommonCommands(interfaceScripts.GetScriptManager()->GetLuaState(), window.Get(), view.Get());
@@ -554,8 +554,8 @@ void StartupSequence::FinishStartUp()
     // The first tick of the run loop enters the edit mode and starts the first model.
     RefPointer<Command> startHelp;
     if (editMode)
-        startHelp = new ShowStartHelpCommand(editMode.Get());
-    startupCommand = new StartupDelayedCommand(true, editMode.Get(), nullptr, startHelp.Get());
+        startHelp = Make<ShowStartHelpCommand>(editMode.Get());
+    startupCommand = Make<StartupDelayedCommand>(true, editMode.Get(), nullptr, startHelp.Get());
     if (HasModelArgument())
         startupCommand->SetModelOpenedByStartUp();
     // Quit, the About box, the preferences and drops work from now on.
@@ -564,7 +564,7 @@ void StartupSequence::FinishStartUp()
     modalRaised = false;
     if (!heartbeat)
     {
-        heartbeat = new Heartbeat(*this);
+        heartbeat = Make<Heartbeat>(*this);
         heartbeat->Connect(MainUpdater::Get().Get());
     }
     framesAtFinish = window->GetPresentedFrameCount();

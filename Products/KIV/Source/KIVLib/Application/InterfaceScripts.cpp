@@ -45,7 +45,7 @@ InterfaceScripts::~InterfaceScripts()
 
 bool InterfaceScripts::StartScriptManager(RenderControlManager* manager, SimpleSound* clickSound)
 {
-    scripts = new LuaScriptManager(nullptr, nullptr, true);
+    scripts = Make<LuaScriptManager>(nullptr, nullptr, true);
     LuaPlus::LuaState* state = scripts->GetLuaState();
     if (state == nullptr)
         return false;
@@ -94,7 +94,7 @@ void InterfaceScripts::PublishCommonCommands()
     LuaPlus::LuaState* state = scripts->GetLuaState();
     RegisterKIVApplicationBindings(state, KIVApplication::Get());
     // The mode, print, upload and screenshot commands join "common" with their classes.
-    quit = new ExitCommand();
+    quit = Make<ExitCommand>();
     LuaPlus::LuaObject common = state->GetGlobal("KIV").GetByName("commands").GetByName("common");
     common.SetObject("quit", LuaCommandAdapter::GetLuaObject(state, quit.Get()));
 }
@@ -129,7 +129,7 @@ bool InterfaceScripts::MakeConsole(RenderControlManager* manager)
     console = LuaConsole::CreateForDeveloper(manager, scroll.Get(), state);
     if (!console)
         return false;
-    consoleWindow = new KIVWindowControl(manager);
+    consoleWindow = Make<KIVWindowControl>(manager);
     consoleWindow->Create(true, false);
     consoleWindow->SetCaption(String("Lua console"));
     consoleWindow->SetContent(console.Get());

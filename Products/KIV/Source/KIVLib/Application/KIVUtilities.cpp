@@ -27,7 +27,7 @@ namespace {
 class KIVUtilitiesInstantiator : public ObjectRegistryInstantiator
 {
 public:
-    RefPointer<Object> Create() override { return RefPointer<Object>(Make<KIVUtilities>()); }
+    RefPointer<Object> Create() override { return Make<KIVUtilities>(); }
 };
 
 } // namespace

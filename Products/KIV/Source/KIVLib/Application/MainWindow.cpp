@@ -121,14 +121,14 @@ bool CreateMainWindow(RefPointer<KIVWindow>& window, RefPointer<OpenGLRender>& r
         return Fail(2, "Could not load image descriptions");
     ImageFilePrefetch::Get().Start(images->GetImageFilePaths(), OpenGLTextureFactory::kMaximumImageSide);
 
-    window = new KIVWindow(ReadCompatibilityModeLevel());
+    window = Make<KIVWindow>(ReadCompatibilityModeLevel());
     WindowStyle style;
     GetMainWindowStyle(style);
     // The window makes its OpenGL view, and with it the context the renderer runs on.
     if (!ApplyMainWindowStyle(*window, style) || !window->MakeRenderContextCurrent())
         return Fail(0, "Could not create window");
 
-    render = new OpenGLRender(window->GetCompatibilityModeLevel(), [](const char* name) {
+    render = Make<OpenGLRender>(window->GetCompatibilityModeLevel(), [](const char* name) {
         return reinterpret_cast<void*>(OpenGLWindow::GetProcAddress(name));
     });
     if (!render->Initialize())
@@ -142,7 +142,7 @@ bool CreateMainWindow(RefPointer<KIVWindow>& window, RefPointer<OpenGLRender>& r
 
     images->SetRender(render.Get());
 
-    controlManager = new RenderControlManager(window.Get(), render.Get());
+    controlManager = Make<RenderControlManager>(window.Get(), render.Get());
     if (!controlManager->Initialize())
         return Fail(5, "Could not create window");
     // Clicks and keys on empty background reach the main layer.
@@ -154,8 +154,7 @@ bool CreateMainWindow(RefPointer<KIVWindow>& window, RefPointer<OpenGLRender>& r
     new TooltipManager(controlManager.Get());
 
     RegisterBMPBitmapCodec();
-    const RefPointer<SpecificObjectFactory> masks = Make<BitmapMaskFactory>();
-    ObjectFactory::Get()->RegisterSpecific(typeid(BitmapMask), masks.Get());
+    ObjectFactory::Get()->RegisterSpecific(typeid(BitmapMask), Make<BitmapMaskFactory>());
     return true;
 }
 

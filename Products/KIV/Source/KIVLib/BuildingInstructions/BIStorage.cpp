@@ -151,7 +151,7 @@ bool BIStorage::PlaysEachPrimitiveOnce(const BISubstepEventMap& map) const
 }
 
 bool BIStorage::CollectPlayedPrimitives(const BISubstepEventMap& map, const BIEvent::EventList& list,
-                                        BIBrick::PrimitiveSet& placed, u32 depth) const
+                                        BIBrick::PrimitiveSet& placed, u32 depth)
 {
     if (depth > kMaximumDepth)
         return false;

@@ -89,6 +89,10 @@ public:
     // Replaces the stored events by the played ones; false when they do not make an
     // instruction (the events converted before the fault stay).
     bool SetFromEvents(const BIEvent::EventList& list, const BISubstepEventMap& map);
+    // Every primitive the list places, substeps opened; false when one is placed twice,
+    // a substep has no list or the substeps nest too deep.
+    static bool CollectPlayedPrimitives(const BISubstepEventMap& map, const BIEvent::EventList& list,
+                                        BIBrick::PrimitiveSet& placed, u32 depth);
 
 private:
     // Deeper than this, an instruction is taken for a loop rather than a model.
@@ -97,8 +101,6 @@ private:
     bool NamesEachElementOnce(const EventArray& stored, u32 depth) const;
     bool CollectNamedElements(const EventArray& stored, BasicSet<const PrimitiveElement*>& named, u32 depth) const;
     bool PlaysEachPrimitiveOnce(const BISubstepEventMap& map) const;
-    bool CollectPlayedPrimitives(const BISubstepEventMap& map, const BIEvent::EventList& list,
-                                 BIBrick::PrimitiveSet& placed, u32 depth) const;
 
     bool ConvertModelEvents(const BasicArray<RefPointer<StorageScene2::BIEvent>>& records,
                             const BoneMap& bones, EventArray& out, u32 depth) const;

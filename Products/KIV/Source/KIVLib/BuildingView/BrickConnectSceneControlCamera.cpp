@@ -387,134 +387,113 @@ void BrickConnectSceneControl::OnChar(u16 character, u32 modifiers, bool repeat)
     BufferedAbleRenderControl::OnChar(character, modifiers, repeat);
 }
 
-// Developer displays. Keys whose display is not built yet do nothing.
+// Developer displays, one key each; other keys do nothing here.
 void BrickConnectSceneControl::RunDeveloperKey(u16 character)
 {
-    switch (character)
+    using View = BrickConnectSceneControl;
+    // The shapes most keys share: flip a bit of a display mask, step the debug colours
+    // through one or two modes and back to none, step an overlay field, toggle a display.
+    static constexpr auto flip = [](View& view, u32& mask, u32 bit) {
+        mask ^= bit;
+        view.RebuildSceneMeshes();
+    };
+    static constexpr auto cycle = [](View& view, u32 first, u32 second) {
+        const u32 mode = view.debugColourMode;
+        view.debugColourMode = mode == first ? second : (mode == second && second != 0 ? 0 : first);
+        view.RebuildSceneMeshes();
+    };
+    static constexpr auto step = [](View& view, u32 field) {
+        view.physicsOverlayMask =
+            StepOverlayField(view.physicsOverlayMask, kOverlayFieldMasks[field], kOverlayFieldSteps[field]);
+        view.RebuildSceneMeshes();
+    };
+    static constexpr auto toggle = [](View& view, bool& shown) {
+        shown = !shown;
+        view.RebuildSceneMeshes();
+    };
+    struct DeveloperKey
     {
-    case '1':
-    case '2':
-    case '3': {
-        const int field = character - '1';
-        physicsOverlayMask =
-            StepOverlayField(physicsOverlayMask, kOverlayFieldMasks[field], kOverlayFieldSteps[field]);
-        RebuildSceneMeshes();
-        break;
-    }
-    case 'G':
-        gridShown = !gridShown;
-        if (gridShown)
-            currentGrid = dynamicGrid.Get();
-        else
-            currentGrid = emptyGrid;
-        InvalidateView();
-        break;
-    case 'K':
-        patchMask ^= 8;
-        RebuildSceneMeshes();
-        break;
-    case 'M':
-        ReleaseIsolation();
-        isolateMode = false;
-        RebuildSceneMeshes();
-        break;
-    case 'P':
-        showPathOverlay = !showPathOverlay;
-        RebuildSceneMeshes();
-        break;
-    case 'Q':
-        patchMask ^= 4;
-        RebuildSceneMeshes();
-        break;
-    case 'R':
-        ResetCamera();
-        break;
-    case 'V':
-        physicsDebugFlag = !physicsDebugFlag;
-        if (debugColourMode == 5 || debugColourMode == 6)
-            RebuildSceneMeshes();
-        break;
-    case 'W':
-        wireframe = !wireframe;
-        RebuildSceneMeshes();
-        break;
-    case 'b':
-        physicsOverlayMask ^= 8;
-        RebuildSceneMeshes();
-        break;
-    case 'c':
-        physicsOverlayMask ^= 1;
-        RebuildSceneMeshes();
-        break;
-    case 'g':
-        showBrickMeshes = !showBrickMeshes;
-        UpdateStatistics();
-        InvalidateView();
-        break;
-    case 'S':
-        ToggleStatisticsPanel();
-        break;
-    case 'A':
-        ShowNextDeveloperReportPage();
-        break;
-    case 'h':
-        debugColourMode = debugColourMode == 3 ? 0 : 3;
-        RebuildSceneMeshes();
-        break;
-    case 'j':
-        if (camera)
-        {
-            camera->SetPosition(Vector3(1.0f, 0.0f, 10.0f));
-            camera->SetTargetOnly(Vector3(1.0f, 0.0f, 0.0f));
-            camera->UpdateView();
-        }
-        break;
-    case 'k':
-        patchMask ^= 1;
-        RebuildSceneMeshes();
-        break;
-    case 'l':
+        char key;
+        void (*run)(View&);
+    };
+    static constexpr DeveloperKey kDeveloperKeys[] = {
+        {'1', [](View& v) { step(v, 0); }},
+        {'2', [](View& v) { step(v, 1); }},
+        {'3', [](View& v) { step(v, 2); }},
+        {'k', [](View& v) { flip(v, v.patchMask, 1); }},
+        {'q', [](View& v) { flip(v, v.patchMask, 2); }},
+        {'Q', [](View& v) { flip(v, v.patchMask, 4); }},
+        {'K', [](View& v) { flip(v, v.patchMask, 8); }},
+        {'c', [](View& v) { flip(v, v.physicsOverlayMask, 1); }},
+        {'b', [](View& v) { flip(v, v.physicsOverlayMask, 8); }},
+        {'h', [](View& v) { cycle(v, 3, 0); }},
+        {'o', [](View& v) { cycle(v, 4, 0); }},
+        {'r', [](View& v) { cycle(v, 1, 2); }},
+        {'v', [](View& v) { cycle(v, 5, 6); }},
+        {'P', [](View& v) { toggle(v, v.showPathOverlay); }},
+        {'W', [](View& v) { toggle(v, v.wireframe); }},
+        {'G',
+         [](View& v) {
+             v.gridShown = !v.gridShown;
+             if (v.gridShown)
+                 v.currentGrid = v.dynamicGrid;
+             else
+                 v.currentGrid = v.emptyGrid;
+             v.InvalidateView();
+         }},
+        {'M',
+         [](View& v) {
+             v.ReleaseIsolation();
+             v.isolateMode = false;
+             v.RebuildSceneMeshes();
+         }},
+        {'V',
+         [](View& v) {
+             v.physicsDebugFlag = !v.physicsDebugFlag;
+             if (v.debugColourMode == 5 || v.debugColourMode == 6)
+                 v.RebuildSceneMeshes();
+         }},
+        {'g',
+         [](View& v) {
+             v.showBrickMeshes = !v.showBrickMeshes;
+             v.UpdateStatistics();
+             v.InvalidateView();
+         }},
+        {'p',
+         [](View& v) {
+             v.showLivePhysics = !v.showLivePhysics;
+             v.InvalidateView();
+         }},
+        {'j',
+         [](View& v) {
+             if (!v.camera)
+                 return;
+             v.camera->SetPosition(Vector3(1.0f, 0.0f, 10.0f));
+             v.camera->SetTargetOnly(Vector3(1.0f, 0.0f, 0.0f));
+             v.camera->UpdateView();
+         }},
         // Ends a running simulation as failed; the scene tells the view of the moves.
-        if (scene)
-            scene->StopSolver(false);
-        break;
-    case 'm':
-        ToggleIsolateSelection(false);
-        break;
-    case 'o':
-        debugColourMode = debugColourMode == 4 ? 0 : 4;
-        RebuildSceneMeshes();
-        break;
-    case 'p':
-        showLivePhysics = !showLivePhysics;
-        InvalidateView();
-        break;
-    case 'q':
-        patchMask ^= 2;
-        RebuildSceneMeshes();
-        break;
-    case 'r':
-        debugColourMode = debugColourMode == 1 ? 2 : debugColourMode == 2 ? 0 : 1;
-        RebuildSceneMeshes();
-        break;
-    case 'v':
-        debugColourMode = debugColourMode == 5 ? 6 : debugColourMode == 6 ? 0 : 5;
-        RebuildSceneMeshes();
-        break;
-    case 't':
-        TogglePostProcessingChooser();
-        break;
-    case 'x':
-        ReloadPostProcessor();
-        break;
-    case 'J':
-        visualDebugger->ClearAll();
-        InvalidateView();
-        break;
-    default:
-        // "A" and "S" drive the statistics panel and the developer report, which this view
-        // does not have yet.
-        break;
+        {'l',
+         [](View& v) {
+             if (v.scene)
+                 v.scene->StopSolver(false);
+         }},
+        {'J',
+         [](View& v) {
+             v.visualDebugger->ClearAll();
+             v.InvalidateView();
+         }},
+        {'R', [](View& v) { v.ResetCamera(); }},
+        {'S', [](View& v) { v.ToggleStatisticsPanel(); }},
+        {'A', [](View& v) { v.ShowNextDeveloperReportPage(); }},
+        {'m', [](View& v) { v.ToggleIsolateSelection(false); }},
+        {'t', [](View& v) { v.TogglePostProcessingChooser(); }},
+        {'x', [](View& v) { v.ReloadPostProcessor(); }},
+    };
+    for (const DeveloperKey& entry : kDeveloperKeys)
+    {
+        if (static_cast<u16>(entry.key) == character)
+            return entry.run(*this);
     }
 }
 

@@ -381,7 +381,7 @@ void BrickConnectSceneControl::BuildAccumulatedMeshes(GeometryAccum::Target& tar
             chosen = sceneManager->GetMaterial(static_cast<u32>(materialID), BrickConnectSceneManager::kBuildingViewKind);
         PlacedMesh placed;
         placed.center = center;
-        placed.mesh = RefPointer<Mesh>(Make<SingleMesh>(chosen.Get(), buffer.Get()));
+        placed.mesh = Make<SingleMesh>(chosen.Get(), buffer.Get());
         placedList.Append(placed);
     }
     for (auto& [decorationID, batch] : target.decorations)
@@ -394,7 +394,7 @@ void BrickConnectSceneControl::BuildAccumulatedMeshes(GeometryAccum::Target& tar
             continue;
         PlacedMesh placed;
         placed.center = center;
-        placed.mesh = RefPointer<Mesh>(Make<SingleMesh>(decal, buffer.Get()));
+        placed.mesh = Make<SingleMesh>(decal, buffer.Get());
         placedList.Append(placed);
     }
 }

@@ -236,7 +236,7 @@ bool BrickConnectSceneControl::BuildTerrain(const Path& heightMap, Texture* text
     colours.shininess = 0.5f;
     const RefPointer<Material> material = Make<TexturedMaterial>(colours, texture);
     PlacedMesh placed;
-    placed.mesh = RefPointer<Mesh>(Make<SingleMesh>(material.Get(), buffer.Get()));
+    placed.mesh = Make<SingleMesh>(material.Get(), buffer.Get());
     BasicArray<PlacedMesh> meshes;
     meshes.Append(placed);
     AddSceneryElement(element.Get(), &transform, kTerrainKind, meshes);

@@ -190,7 +190,7 @@ void BrickConnectSceneControl::UpdateSelectionOutline()
     buffer->SetIndexCount(args.indexCount);
 
     selectionOutlineBuffer = buffer;
-    selectionOutlineMesh = RefPointer<Mesh>(Make<SingleMesh>(selectionOutlineMaterial.Get(), buffer.Get()));
+    selectionOutlineMesh = Make<SingleMesh>(selectionOutlineMaterial.Get(), buffer.Get());
 }
 
 } // namespace VARO

@@ -182,7 +182,7 @@ bool BrickConnectSceneManager::InitializeWithRender(Render* controlRender)
         return false;
 
     const bool loadAssemblies = ReadLoadAssembliesPreference();
-    brickDatabase = new BrickDatabase(databaseFolder.Get());
+    brickDatabase = Make<BrickDatabase>(databaseFolder.Get());
     if (!brickDatabase->Load(false, loadAssemblies, ModelLoaderStoredModelReader::MakeModelReaders()))
         return false;
 
@@ -195,7 +195,7 @@ bool BrickConnectSceneManager::InitializeWithRender(Render* controlRender)
     BaseBrickPhysics* physics = host->GetBrickPhysics();
     if (!physics)
         return false;
-    brickConnect = new KIVBrickConnect(physics, brickDatabase.Get());
+    brickConnect = Make<KIVBrickConnect>(physics, brickDatabase.Get());
     brickConnect->SetSceneManager(this);
 
     useShaders[kBuildingViewKind] = host->GetUseShadersInScene();

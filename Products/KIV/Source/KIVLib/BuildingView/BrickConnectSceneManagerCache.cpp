@@ -271,7 +271,7 @@ RefPointer<SingleMesh> BrickConnectSceneManager::CreatePartMesh(Primitive* primi
     Material* material = GetMaterial(materialID, kind);
     if (!material)
         return nullptr;
-    return RefPointer<SingleMesh>(Make<SurfaceSingleMesh>(material, buffer));
+    return Make<SurfaceSingleMesh>(material, buffer);
 }
 
 RefPointer<SingleMesh> BrickConnectSceneManager::CreateDecorationMesh(Primitive* primitive, u32 face,
@@ -287,7 +287,7 @@ RefPointer<SingleMesh> BrickConnectSceneManager::CreateDecorationMesh(Primitive*
     Material* material = GetDecalMaterial(decorationID);
     if (!material)
         return nullptr;
-    return RefPointer<SingleMesh>(Make<SurfaceSingleMesh>(material, buffer));
+    return Make<SurfaceSingleMesh>(material, buffer);
 }
 
 RefPointer<SurfaceDrawable> BrickConnectSceneManager::CreateSingleMesh(Object* material, Object* mesh)
@@ -295,7 +295,7 @@ RefPointer<SurfaceDrawable> BrickConnectSceneManager::CreateSingleMesh(Object* m
     VertexBuffer* buffer = dynamic_cast<VertexBuffer*>(mesh);
     if (!buffer)
         return nullptr;
-    return RefPointer<SurfaceDrawable>(Make<SurfaceSingleMesh>(dynamic_cast<Material*>(material), buffer));
+    return Make<SurfaceSingleMesh>(dynamic_cast<Material*>(material), buffer);
 }
 
 } // namespace VARO

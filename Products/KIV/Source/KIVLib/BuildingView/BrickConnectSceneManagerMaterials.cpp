@@ -234,11 +234,11 @@ RefPointer<Material> BrickConnectSceneManager::CreateWireframeMaterial()
 {
     MaterialColor color = MakeColor(Color::Black(), Color::Black(), Color::Black(), Color::Black(), 0.0f);
     if (!UseRoundEdges())
-        return RefPointer<Material>(Make<WireframeMaterial>(color));
+        return Make<WireframeMaterial>(color);
     RefPointer<Shader> shader = LoadShader("Wireframe", 0);
     if (!shader)
         return nullptr;
-    return RefPointer<Material>(Make<ShadedRoundEdgeWireframeMaterial>(render.Get(), shader.Get(), color));
+    return Make<ShadedRoundEdgeWireframeMaterial>(render.Get(), shader.Get(), color);
 }
 
 } // namespace VARO

@@ -70,9 +70,9 @@ bool SceneManagerBrickMeshSource::CreateFlexPartMeshes(u32 designID, u32 slot,
     if (!geometry ||
         !CreateRoundEdgeVertexBuffer(primitive, geometry, bones, manager->GetRender(), false, buffer))
         return false;
-    mesh = RefPointer<Mesh>(Make<SingleMesh>(material, buffer.Get()));
+    mesh = Make<SingleMesh>(material, buffer.Get());
     if (decal)
-        decalMesh = RefPointer<Mesh>(Make<SingleMesh>(decal, buffer.Get()));
+        decalMesh = Make<SingleMesh>(decal, buffer.Get());
     return true;
 }
 

@@ -259,7 +259,7 @@ void BrickPaletteBagLoaderPAXML::ParseState::ReportInvalidMaterial(u32 material,
 
 bool BrickPaletteBagLoaderPAXML::ParseState::MakeBrick(u32 design, const u32* material, const String& itemNos)
 {
-    brick = new BrickPalette::Brick;
+    brick = Make<BrickPalette::Brick>();
     if (!brick->SetDesignID(design, database))
     {
         String line("Cannot create brick: ");

@@ -232,7 +232,7 @@ void PreferencesStore::ApplyTraceSettings()
 
 RefPointer<Object> PreferencesStoreInstantiator::Create()
 {
-    return RefPointer<Object>(Make<PreferencesStore>());
+    return Make<PreferencesStore>();
 }
 
 } // namespace VARO

@@ -1,7 +1,8 @@
 #include "KIVLib/Modes/BGAutomaticMode.h"
 
-#include "Base/Command.h"
 #include "Base/Color.h"
+#include "Base/Command.h"
+#include "Base/Refusal.h"
 #include "KIVLib/BuildingInstructions/BGAutomaticApplication.h"
 #include "KIVLib/BuildingInstructions/BI.h"
 #include "KIVLib/BuildingInstructions/BIProgramGeneric.h"
@@ -83,7 +84,8 @@ bool BGAutomaticMode::Create(Mode* editModeToUse, Mode*, Control* parentControl,
         return false;
     if (!PublishToScripts())
         return false;
-    return BindScriptObject();
+    Refusal refusal;
+    return BindScriptObject("bgAutomaticMode", refusal);
 }
 
 bool BGAutomaticMode::CreateCommands(Mode* editModeToUse)
@@ -139,23 +141,6 @@ bool BGAutomaticMode::PublishToScripts()
     LuaPlus::LuaObject controls = GuideTable(GuideTable(kiv, "controls"), "bgAutomaticMode");
     controls.SetObject("slider", LuaControl::CreateLuaObjectForControl(scriptState, slider.Get()));
     return true;
-}
-
-bool BGAutomaticMode::BindScriptObject()
-{
-    LuaPlus::LuaState* scriptState = ScriptState();
-    LuaPlus::LuaObject table = scriptState ? scriptState->GetGlobal("bgAutomaticMode") : LuaPlus::LuaObject();
-    if (!table.IsTable())
-        return false;
-    SetLuaBaseClass(table, "BrickMode");
-    scriptBinding = Make<LuaBrickMode>();
-    if (!LuaControl::BindToControl(scriptBinding.Get(), this, table))
-        return false;
-    if (!CallLuaMethod(table, "Create", false, 1))
-        return false;
-    const bool created = lua_toboolean(scriptState->GetCState(), -1) != 0;
-    lua_pop(scriptState->GetCState(), 1);
-    return created;
 }
 
 bool BGAutomaticMode::CanEnter()

@@ -15,7 +15,6 @@ class BGScreenShotCommand;
 class Command;
 class GenerateBuildingGuideCommand;
 class HTMLBICommand;
-class LuaBrickMode;
 class NextPartBICommand;
 class NextStepBICommand;
 class PrevPartBICommand;
@@ -105,7 +104,6 @@ private:
     void AddShortcuts();
     bool LoadTextures();
     bool PublishToScripts();
-    bool BindScriptObject();
     void StoreInstructionInModel();
     void ObserveSlider(bool observe);
 
@@ -145,7 +143,6 @@ private:
     RefPointer<GenerateBuildingGuideCommand> generateCommand;
     RefPointer<HTMLBICommand> htmlCommand;
     RefPointer<BGScreenShotCommand> screenShotCommand;
-    RefPointer<LuaBrickMode> scriptBinding;
     RefPointer<BGAutomaticApplication> application;
     bool observingSlider = false;
 };

@@ -361,8 +361,8 @@ RefPointer<Control> BGAutomaticMode::CreatePreviewPicture(BIBrick* brick, float 
 
 void BGAutomaticMode::CallScriptMethod(const char* name)
 {
-    if (scriptBinding)
-        CallBoundLuaMethod(scriptBinding.Get(), name, false, 0);
+    if (LuaBrickMode* binding = GetScriptBinding())
+        CallBoundLuaMethod(binding, name, false, 0);
 }
 
 } // namespace VARO

@@ -1,7 +1,15 @@
 #include "KIVLib/Modes/BrickMode.h"
 
+#include "Base/Refusal.h"
+#include "Base/String.h"
 #include "KIVLib/BuildingView/BrickConnectSceneControl.h"
 #include "KIVLib/Modes/BrickModeGlobalObject.h"
+#include "KIVLib/Modes/LuaBrickMode.h"
+#include "Script/LuaClasses.h"
+#include "Script/LuaControl.h"
+#include "Script/LuaMethods.h"
+#include "Script/LuaScriptManager.h"
+#include "Script/LuaState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,6 +42,30 @@ BrickMode::BrickMode(ControlManager* owner, Window* ownerWindow, BrickConnectSce
 
 BrickMode::~BrickMode() = default;
 
+bool BrickMode::BindScriptObject(const char* globalName, Refusal& refusal)
+{
+    const auto refuse = [&](const char* before, const char* after) {
+        String reason(before);
+        reason.Append(globalName);
+        reason.Append(after);
+        return refusal.Refuse(reason);
+    };
+    const RefPointer<LuaScriptManager> scripts = LuaScriptManager::Get();
+    LuaPlus::LuaState* scriptState = scripts ? scripts->GetLuaState() : nullptr;
+    LuaPlus::LuaObject table = scriptState ? scriptState->GetGlobal(globalName) : LuaPlus::LuaObject();
+    if (!table.IsTable())
+        return refuse("The interface scripts define no table \"", "\".");
+    SetLuaBaseClass(table, "BrickMode");
+    scriptBinding = Make<LuaBrickMode>();
+    if (!LuaControl::BindToControl(scriptBinding.Get(), this, table))
+        return refuse("The mode could not be bound to the script table \"", "\".");
+    if (!CallLuaMethod(table, "Create", false, 1))
+        return refuse("The script function \"", ".Create\" failed.");
+    const bool created = lua_toboolean(scriptState->GetCState(), -1) != 0;
+    lua_pop(scriptState->GetCState(), 1);
+    return created || refuse("The script function \"", ".Create\" refused to create the mode.");
+}
+
 BrickConnectSceneManager* BrickMode::GetSceneManager() const
 {
     return sceneControl ? sceneControl->GetSceneManager() : nullptr;
@@ -43,14 +75,14 @@ bool BrickMode::Initialize(Control* parentControl, Control* insertAfter)
 {
     if (!Mode::Initialize(parentControl, insertAfter))
         return false;
-    toolbarControl = new RenderControl(GetManager());
+    toolbarControl = Make<RenderControl>(GetManager());
     if (!toolbarControl->OnCreate())
         return false;
     toolbarControl->Create(this, nullptr, Control::StyleShown, Rect(), 0, true);
     toolbarControl->SetAxisMarginAnchors(Control::AxisHorizontal, 0.0f, 0.0f, nullptr);
     toolbarControl->SetAnchor(Control::AxisVertical, Control::AlignNear, Control::AlignNear, 0.0f, nullptr);
 
-    clientControl = new Control(GetManager());
+    clientControl = Make<Control>(GetManager());
     clientControl->Create(this, nullptr, Control::StyleShown, Rect(), 0, true);
     clientControl->SetAxisMarginAnchors(Control::AxisHorizontal, 0.0f, 0.0f, nullptr);
     clientControl->SetAnchorRange(Control::AxisVertical, Control::AlignNear, Control::AlignFar, 0.0f,

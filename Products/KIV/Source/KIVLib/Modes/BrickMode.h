@@ -6,7 +6,9 @@
 
 namespace VARO {
 
+class Refusal;
 class BrickConnectSceneControl;
+class LuaBrickMode;
 class BrickConnectSceneManager;
 
 // A mode that shows the building view: a toolbar strip across the top, a client area
@@ -42,6 +44,11 @@ public:
 
 protected:
     void SetSideControl(Control* control) { sideControl = control; }
+    // Makes the script table `globalName` this mode's "BrickMode" object and runs its
+    // "Create"; false, with the reason noted for the set-up to report, when any of it fails.
+    bool BindScriptObject(const char* globalName, Refusal& refusal);
+    // The binding made by BindScriptObject, or null.
+    LuaBrickMode* GetScriptBinding() const { return scriptBinding.Get(); }
 
 private:
     void StopObservingControls();
@@ -50,6 +57,7 @@ private:
     RefPointer<Control> sideControl;
     BrickConnectSceneControl* sceneControl;
     RefPointer<Control> clientControl;
+    RefPointer<LuaBrickMode> scriptBinding;
 };
 
 } // namespace VARO

@@ -64,7 +64,7 @@ bool BrickModeGlobalObject::Create(ControlManager* manager, Control* sceneContro
     // The registry keeps its entries: after a shutdown the same object is filled again.
     const bool registered = bool(shared);
     if (!registered)
-        shared = new BrickModeGlobalObject();
+        shared = Make<BrickModeGlobalObject>();
     shared->noneTool = new BrickConnectSceneControlTool(false);
     shared->whatsThisCommand = new WhatsThisCommand();
     shared->aboutCommand = new Command(false, false);
@@ -88,7 +88,7 @@ void BrickModeGlobalObject::ShutdownShared()
 
 bool BrickModeGlobalObject::MakeSharedControl(ControlManager* manager, Control* sceneControl)
 {
-    sharedControl = new Control(manager);
+    sharedControl = Make<Control>(manager);
     if (!sharedControl->Create(nullptr, nullptr, Control::StyleShown, Rect(), 0, true))
         return false;
     sharedControl->SetAxisMarginAnchors(Control::AxisVertical, 0.0f, 0.0f, nullptr);

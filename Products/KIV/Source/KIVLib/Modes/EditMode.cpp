@@ -3,18 +3,13 @@
 #include "Base/ErrorRoot.h"
 #include "Base/ErrorTree.h"
 #include "Base/Preferences.h"
+#include "Base/Refusal.h"
 #include "Base/TimeSampler.h"
 #include "Base/ValueText.h"
 #include "BrickDatabase/BrickDatabase.h"
 #include "KIVLib/BuildingView/BrickConnectSceneControl.h"
 #include "KIVLib/BuildingView/BrickConnectSceneManager.h"
 #include "KIVLib/BuildingView/InfoBoxControl.h"
-#include "KIVLib/Core/ApplicationServices.h"
-#include "KIVLib/Core/KIVErrorHandler.h"
-#include "KIVLib/Widgets/KIVControlMaking.h"
-#include "KIVLib/Modes/LuaBrickMode.h"
-#include "KIVLib/Tools/LuaHingeTool.h"
-#include "KIVLib/Tools/LuaTool.h"
 #include "KIVLib/Commands/CreateTestModelCommand.h"
 #include "KIVLib/Commands/CutCommand.h"
 #include "KIVLib/Commands/DeleteCommand.h"
@@ -30,11 +25,15 @@
 #include "KIVLib/Commands/SavePalettesCommand.h"
 #include "KIVLib/Commands/SelectAllCommand.h"
 #include "KIVLib/Commands/SetPreferenceCommand.h"
-#include "KIVLib/Modes/ShowStartHelpCommand.h"
-#include "KIVLib/Modes/BrickModeGlobalObject.h"
+#include "KIVLib/Core/ApplicationServices.h"
 #include "KIVLib/Core/BricksClipBoard.h"
+#include "KIVLib/Core/CompositeBrickFilter.h"
+#include "KIVLib/Core/KIVErrorHandler.h"
+#include "KIVLib/Core/MaterialBrickFilter.h"
+#include "KIVLib/Modes/BrickModeGlobalObject.h"
 #include "KIVLib/Modes/EditModeUndoSource.h"
 #include "KIVLib/Modes/HideMaterialsCommand.h"
+#include "KIVLib/Modes/LuaBrickMode.h"
 #include "KIVLib/Modes/PickupBricksObserver.h"
 #include "KIVLib/Modes/RemoveMaterialFilterCommand.h"
 #include "KIVLib/Modes/SelectActiveSelectionToolCommand.h"
@@ -42,12 +41,11 @@
 #include "KIVLib/Modes/SetBrandCommand.h"
 #include "KIVLib/Modes/SetHalvardToolCommand.h"
 #include "KIVLib/Modes/SetToolCommand.h"
+#include "KIVLib/Modes/ShowStartHelpCommand.h"
 #include "KIVLib/Modes/ToggleDoCanConnectPhysicsTestCommand.h"
 #include "KIVLib/Palettes/BoxFilterControl.h"
 #include "KIVLib/Palettes/BrickPaletteControl.h"
-#include "KIVLib/Core/CompositeBrickFilter.h"
 #include "KIVLib/Palettes/FilterControl.h"
-#include "KIVLib/Core/MaterialBrickFilter.h"
 #include "KIVLib/Palettes/MaterialGridControl.h"
 #include "KIVLib/Palettes/PaletteMaterialControl.h"
 #include "KIVLib/Palettes/RecentModelsControl.h"
@@ -62,6 +60,8 @@
 #include "KIVLib/Tools/HideTool.h"
 #include "KIVLib/Tools/HingeAlignTool.h"
 #include "KIVLib/Tools/HingeTool.h"
+#include "KIVLib/Tools/LuaHingeTool.h"
+#include "KIVLib/Tools/LuaTool.h"
 #include "KIVLib/Tools/MaterialTool.h"
 #include "KIVLib/Tools/MoveTool.h"
 #include "KIVLib/Tools/SameColorAndDesignSelectionTool.h"
@@ -72,6 +72,7 @@
 #include "KIVLib/Tools/StringPullTool.h"
 #include "KIVLib/Tools/SurfaceColorPickerTool.h"
 #include "KIVLib/Tools/SurfacePaintBucketTool.h"
+#include "KIVLib/Widgets/KIVControlMaking.h"
 #include "Render/OpenGLRender/Camera.h"
 #include "Script/LuaBinding.h"
 #include "Script/LuaClasses.h"
@@ -112,10 +113,18 @@ LuaPlus::LuaObject EditModeTable(LuaPlus::LuaObject parent, const char* name)
     return child.IsTable() ? child : parent.CreateTable(name);
 }
 
-void StoreEditCommand(LuaPlus::LuaState* scriptState, LuaPlus::LuaObject& table, const char* name,
-                  Command* command)
+struct NamedCommand
 {
-    table.SetObject(name, LuaCommandAdapter::GetLuaObject(scriptState, command));
+    const char* name;
+    RefPointer<Command> command;
+};
+
+// A command that could not be made (its tool is missing) is left out.
+void StoreEditCommand(LuaPlus::LuaState* scriptState, LuaPlus::LuaObject& table, const char* name,
+                      const RefPointer<Command>& command)
+{
+    if (command)
+        table.SetObject(name, LuaCommandAdapter::GetLuaObject(scriptState, command.Get()));
 }
 
 void StoreControl(LuaPlus::LuaState* scriptState, LuaPlus::LuaObject& table, const char* name,
@@ -169,7 +178,7 @@ constexpr const char* kInitialiseServicePath = "/service/integration.asmx/initia
 } // namespace
 
 EditMode::EditMode(ControlManager* owner, Window* ownerWindow, BrickConnectSceneControl* view)
-    : BrickMode(owner, ownerWindow, view), clipBoard(new BricksClipBoard())
+    : BrickMode(owner, ownerWindow, view), clipBoard(Make<BricksClipBoard>())
 {
 }
 
@@ -186,18 +195,18 @@ bool EditMode::Initialize(Mode*, Mode*, Control* parentControl, Control* insertA
     LuaPlus::LuaState* scriptState = scripts ? scripts->GetLuaState() : nullptr;
     if (!render || !sceneManager || !scriptState)
         return false;
-    clickStickTool = new ClickStickTool(sceneManager);
+    clickStickTool = Make<ClickStickTool>(sceneManager);
     if (!clickStickTool->Initialize(render))
         return false;
-    groupBricksCommand = new GroupToBrickGroupCommand(GetSceneControl());
-    groupToLibraryCommand = new GroupToLibraryCommand(GetSceneControl());
-    pickupObserver = new PickupBricksObserver(sceneManager, GetSceneControl(), clickStickTool.Get());
+    groupBricksCommand = Make<GroupToBrickGroupCommand>(GetSceneControl());
+    groupToLibraryCommand = Make<GroupToLibraryCommand>(GetSceneControl());
+    pickupObserver = Make<PickupBricksObserver>(sceneManager, GetSceneControl(), clickStickTool.Get());
     ownedObjects.Append(RefPointer<Object>(pickupObserver.Get()));
     if (!CreateControls(render) || !CreateTools(render) || !CreateToolboxSwatch() || !CreateMaterialGrid())
         return false;
     generateBuildingGuideCommand = Make<GenerateBuildingGuideCommand>(GetSceneControl());
     KIVApplicationObserver::Connect(ApplicationServices::Get());
-    if (!PublishToScripts(scriptState) || !BindScriptObject(scriptState) || !PlaceSidePanel(scriptState))
+    if (!PublishToScripts(scriptState) || !BindScriptObjectReported() || !PlaceSidePanel(scriptState))
         return false;
     if (BrickPalette* palette = GetSceneControl()->GetBrickPalette())
         BrickPaletteObserver::Connect(palette);
@@ -208,8 +217,8 @@ bool EditMode::CreateControls(Render* render)
 {
     if (!CreatePaletteControls(render))
         return false;
-    animateShowHidePaletteCommand = new AnimateShowHideControlCommand();
-    filterControl = new FilterControl(GetManager(), brickPaletteControl.Get());
+    animateShowHidePaletteCommand = Make<AnimateShowHideControlCommand>();
+    filterControl = Make<FilterControl>(GetManager(), brickPaletteControl.Get());
     if (!filterControl->CreateSkin(GetManager()->GetBackground(), nullptr))
         return false;
     filterControl->SetHittable(true);
@@ -241,8 +250,8 @@ bool EditMode::CreatePaletteControls(Render* render)
     editScreenTexture = KIVControlMaking::LoadTexture(String(kEditScreenSheet), render);
     if (!editScreenTexture)
         return false;
-    brickPaletteControl = new BrickPaletteControl(GetManager(), GetSceneManager(), materials.Get(),
-                                                  editScreenTexture.Get(), true);
+    brickPaletteControl = Make<BrickPaletteControl>(GetManager(), GetSceneManager(), materials.Get(),
+                                                    editScreenTexture.Get(), true);
     if (!brickPaletteControl->Initialize(Vector2(64.0f, 64.0f)))
         return false;
     pickupObserver->ListenTo(brickPaletteControl.Get());
@@ -251,12 +260,12 @@ bool EditMode::CreatePaletteControls(Render* render)
 
 bool EditMode::CreateInfoControls()
 {
-    infoControlContainer = new RenderControl(GetManager());
+    infoControlContainer = Make<RenderControl>(GetManager());
     if (!infoControlContainer->OnCreate() ||
         !infoControlContainer->Create(BrickModeGlobalObject::GetSharedControl(), nullptr,
                                       kStyleVisibleEnabledActive, Rect(), 0, true))
         return false;
-    infoControl = new InfoBoxControl(GetManager(), GetSceneManager()->GetBrickDatabase());
+    infoControl = Make<InfoBoxControl>(GetManager(), GetSceneManager()->GetBrickDatabase());
     return infoControl->Create(GetSceneControl()) &&
            infoControl->Control::Create(infoControlContainer.Get(), nullptr, kStyleVisibleEnabledActive,
                                         Rect(), 0, true);
@@ -280,16 +289,15 @@ bool EditMode::CreateTools(Render* render)
 {
     if (!CreateSelectionTools(render) || !CreateHingeTool() || !CreatePullTools(render))
         return false;
-    if (!AddSelectionTool("cloneTool", new CloneTool(clickStickTool.Get()), render) ||
+    if (!AddSelectionTool("cloneTool", Make<CloneTool>(clickStickTool.Get()), render) ||
         !CreatePaintTools(render) || !CreateHideAndMoveTools(render))
         return false;
     AddTool("clickStickTool", clickStickTool.Get());
     return true;
 }
 
-bool EditMode::AddSelectionTool(const char* name, SelectionTool* created, Render* render)
+bool EditMode::AddSelectionTool(const char* name, const RefPointer<SelectionTool>& tool, Render* render)
 {
-    const RefPointer<SelectionTool> tool(created);
     if (!tool->Initialize(render, GetSceneManager()))
         return false;
     AddTool(name, tool.Get());
@@ -299,20 +307,19 @@ bool EditMode::AddSelectionTool(const char* name, SelectionTool* created, Render
 bool EditMode::CreateSelectionTools(Render* render)
 {
     ClickStickTool* clickStick = clickStickTool.Get();
-    if (!AddSelectionTool("singleSelectionTool", new SingleSelectionTool(clickStick), render) ||
-        !AddSelectionTool("multipleSelectionTool", new SelectionTool(clickStick, true, true), render) ||
-        !AddSelectionTool("connectedSelectionTool", new ConnectedSelectionTool(clickStick), render) ||
-        !AddSelectionTool("sameColorSelectionTool", new SameColorSelectionTool(clickStick), render) ||
-        !AddSelectionTool("sameShapeSelectionTool", new SameShapeSelectionTool(clickStick), render) ||
-        !AddSelectionTool("sameColorAndShapeSelectionTool", new SameColorAndDesignSelectionTool(clickStick),
+    if (!AddSelectionTool("singleSelectionTool", Make<SingleSelectionTool>(clickStick), render) ||
+        !AddSelectionTool("multipleSelectionTool", Make<SelectionTool>(clickStick, true, true), render) ||
+        !AddSelectionTool("connectedSelectionTool", Make<ConnectedSelectionTool>(clickStick), render) ||
+        !AddSelectionTool("sameColorSelectionTool", Make<SameColorSelectionTool>(clickStick), render) ||
+        !AddSelectionTool("sameShapeSelectionTool", Make<SameShapeSelectionTool>(clickStick), render) ||
+        !AddSelectionTool("sameColorAndShapeSelectionTool", Make<SameColorAndDesignSelectionTool>(clickStick),
                           render))
         return false;
     singleSelectionTool = FindTool("singleSelectionTool");
     for (const NamedTool& entry : tools)
     {
         selectionTools.Append(entry.tool);
-        selectionToolCommands.Append(
-            RefPointer<Command>(Make<SetToolCommand>(GetSceneManager(), entry.tool.Get(), true)));
+        selectionToolCommands.Append(Make<SetToolCommand>(GetSceneManager(), entry.tool.Get(), true));
     }
     return true;
 }
@@ -350,7 +357,7 @@ bool EditMode::CreatePaintTools(Render* render)
         return false;
     AddTool("colorPickerTool", picker.Get());
     AddTool("paintBucketTool", bucket.Get());
-    if (!AddSelectionTool("deleteTool", new DeleteTool(clickStickTool.Get()), render))
+    if (!AddSelectionTool("deleteTool", Make<DeleteTool>(clickStickTool.Get()), render))
         return false;
     const RefPointer<CompositeBrickFilter> everyBrick = Make<CompositeBrickFilter>();
     RefPointer<MaterialTool> material = Make<MaterialTool>(false, everyBrick.Get());
@@ -367,7 +374,7 @@ bool EditMode::CreatePaintTools(Render* render)
 
 bool EditMode::CreateHideAndMoveTools(Render* render)
 {
-    if (!AddSelectionTool("hideTool", new HideTool(clickStickTool.Get()), render))
+    if (!AddSelectionTool("hideTool", Make<HideTool>(clickStickTool.Get()), render))
         return false;
     RefPointer<MoveTool> move = Make<MoveTool>(GetSceneManager());
     if (!move->Initialize(render, GetSceneManager()))
@@ -398,7 +405,7 @@ bool EditMode::CreateToolboxSwatch()
 
 bool EditMode::CreateMaterialGrid()
 {
-    materialGridControl = new MaterialGridControl(GetManager(), GetSceneManager()->GetBrickDatabase());
+    materialGridControl = Make<MaterialGridControl>(GetManager(), GetSceneManager()->GetBrickDatabase());
     if (!materialGridControl->CreateSkin(GetManager()->GetBackground(), nullptr))
         return false;
     MaterialGridControlObserver::Connect(materialGridControl.Get());
@@ -448,82 +455,66 @@ void EditMode::PublishCommands(LuaPlus::LuaState* scriptState)
 {
     BrickConnectSceneManager* sceneManager = GetSceneManager();
     BrickConnectSceneControl* view = GetSceneControl();
-    undoSource = new EditModeUndoSource(view);
+    undoSource = Make<EditModeUndoSource>(view);
     DocumentCommandTargets targets;
     targets.manager = sceneManager;
     targets.view = view;
-    targets.startHelp = new ShowStartHelpCommand(this);
+    const RefPointer<Command> startHelp = Make<ShowStartHelpCommand>(this);
+    targets.startHelp = startHelp.Get();
     targets.importTool = clickStickTool.Get();
     targets.undoSource = undoSource.Get();
     RegisterDocumentCommands(scriptState, targets);
 
     LuaPlus::LuaObject commands =
         EditModeTable(EditModeTable(EditModeTable(scriptState->GetGlobals(), "KIV"), "commands"), "editMode");
-    StoreEditCommand(scriptState, commands, "exportBOM", RefPointer<Command>(Make<ExportBOMCommand>(view)).Get());
-    StoreEditCommand(scriptState, commands, "cut",
-                 RefPointer<Command>(Make<CutCommand>(view, clipBoard.Get(), true)).Get());
-    StoreEditCommand(scriptState, commands, "copy",
-                 RefPointer<Command>(Make<CutCommand>(view, clipBoard.Get(), false)).Get());
-    StoreEditCommand(
-        scriptState, commands, "paste",
-        RefPointer<Command>(Make<PasteCommand>(sceneManager, clickStickTool.Get(), clipBoard.Get())).Get());
-    StoreEditCommand(scriptState, commands, "delete", RefPointer<Command>(Make<DeleteCommand>(view)).Get());
-    StoreEditCommand(scriptState, commands, "selectAll", RefPointer<Command>(Make<SelectAllCommand>(view)).Get());
-    StoreEditCommand(scriptState, commands, "groupBricks", groupBricksCommand.Get());
-    StoreEditCommand(scriptState, commands, "groupToLibrary", groupToLibraryCommand.Get());
-    StoreEditCommand(
-        scriptState, commands, "selectActiveSelectionTool",
-        RefPointer<Command>(Make<SelectActiveSelectionToolCommand>(sceneManager, selectionTools)).Get());
-    StoreEditCommand(scriptState, commands, "selectNextSelectionTool",
-                 RefPointer<Command>(Make<SelectNextSelectionToolCommand>(sceneManager, selectionTools)).Get());
+    ClickStickTool* clickStick = clickStickTool.Get();
+    BrickPaletteControl* palette = brickPaletteControl.Get();
+    const NamedCommand published[] = {
+        {"exportBOM", Make<ExportBOMCommand>(view)},
+        {"cut", Make<CutCommand>(view, clipBoard.Get(), true)},
+        {"copy", Make<CutCommand>(view, clipBoard.Get(), false)},
+        {"paste", Make<PasteCommand>(sceneManager, clickStick, clipBoard.Get())},
+        {"delete", Make<DeleteCommand>(view)},
+        {"selectAll", Make<SelectAllCommand>(view)},
+        {"groupBricks", groupBricksCommand},
+        {"groupToLibrary", groupToLibraryCommand},
+        {"selectActiveSelectionTool", Make<SelectActiveSelectionToolCommand>(sceneManager, selectionTools)},
+        {"selectNextSelectionTool", Make<SelectNextSelectionToolCommand>(sceneManager, selectionTools)},
+        {"cloneTool", SetToolCommandFor("cloneTool")},
+        {"hingeTool", SetToolCommandFor("hingeTool")},
+        {"hingeAlignTool", SetToolCommandFor("hingeAlignTool")},
+        {"clickPullTool", SetToolCommandFor("clickPullTool")},
+        {"materialTool",
+         Make<SetHalvardToolCommand>(sceneManager, FindTool("materialTool"), FindTool("paintBucketTool"))},
+        {"hideTool", SetToolCommandFor("hideTool")},
+        {"moveTool", SetToolCommandFor("moveTool")},
+        {"deleteTool", SetToolCommandFor("deleteTool")},
+        {"generateBuildingGuide", generateBuildingGuideCommand},
+        {"setkivBrand", Make<SetBrandCommand>(KIVBrand)},
+        {"setQuorvikBrand", Make<SetBrandCommand>(QuorvikBrand)},
+        {"setBrontelBrand", Make<SetBrandCommand>(BrontelBrand)},
+        {"animateShowHidePalette", animateShowHidePaletteCommand},
+        {"collapseMaingroupsCommand", Make<CollapseMaingroupsCommand>(palette)},
+        {"expandMaingroupsCommand", Make<ExpandMaingroupsCommand>(palette)},
+        {"removeMaterialFilterCommand", Make<RemoveMaterialFilterCommand>(this)},
+        {"hideMaterialsCommand", Make<HideMaterialsCommand>(this)},
+        {"invertSelection", Make<InvertSelectionCommand>(view)},
+        {"createTestModelAllBricks", Make<CreateTestModelCommand>(view, palette, false)},
+        {"createTestModelFilteredBricks", Make<CreateTestModelCommand>(view, palette, true)},
+        {"savePalettes", Make<SavePalettesCommand>(palette)},
+        {"toggleDoCanConnectPhysicsTest", Make<ToggleDoCanConnectPhysicsTestCommand>(view)},
+    };
+    for (const NamedCommand& entry : published)
+        StoreEditCommand(scriptState, commands, entry.name, entry.command);
     for (u32 index = 0; index < selectionTools.GetSize(); ++index)
-        StoreEditCommand(scriptState, commands, tools[index].name, selectionToolCommands[index].Get());
-    StoreSetToolCommand(scriptState, commands, "cloneTool");
-    StoreSetToolCommand(scriptState, commands, "hingeTool");
-    StoreSetToolCommand(scriptState, commands, "hingeAlignTool");
-    StoreSetToolCommand(scriptState, commands, "clickPullTool");
-    StoreEditCommand(scriptState, commands, "materialTool",
-                 RefPointer<Command>(Make<SetHalvardToolCommand>(sceneManager, FindTool("materialTool"),
-                                                               FindTool("paintBucketTool")))
-                     .Get());
-    StoreSetToolCommand(scriptState, commands, "hideTool");
-    StoreSetToolCommand(scriptState, commands, "moveTool");
-    StoreSetToolCommand(scriptState, commands, "deleteTool");
-    StoreEditCommand(scriptState, commands, "generateBuildingGuide", generateBuildingGuideCommand.Get());
-    StoreEditCommand(scriptState, commands, "setkivBrand",
-                 RefPointer<Command>(Make<SetBrandCommand>(KIVBrand)).Get());
-    StoreEditCommand(scriptState, commands, "setQuorvikBrand",
-                 RefPointer<Command>(Make<SetBrandCommand>(QuorvikBrand)).Get());
-    StoreEditCommand(scriptState, commands, "setBrontelBrand",
-                 RefPointer<Command>(Make<SetBrandCommand>(BrontelBrand)).Get());
-    StoreEditCommand(scriptState, commands, "animateShowHidePalette", animateShowHidePaletteCommand.Get());
-    StoreEditCommand(scriptState, commands, "collapseMaingroupsCommand",
-                 RefPointer<Command>(Make<CollapseMaingroupsCommand>(brickPaletteControl.Get())).Get());
-    StoreEditCommand(scriptState, commands, "expandMaingroupsCommand",
-                 RefPointer<Command>(Make<ExpandMaingroupsCommand>(brickPaletteControl.Get())).Get());
-    StoreEditCommand(scriptState, commands, "removeMaterialFilterCommand",
-                 RefPointer<Command>(Make<RemoveMaterialFilterCommand>(this)).Get());
-    StoreEditCommand(scriptState, commands, "hideMaterialsCommand",
-                 RefPointer<Command>(Make<HideMaterialsCommand>(this)).Get());
-    StoreEditCommand(scriptState, commands, "invertSelection",
-                 RefPointer<Command>(Make<InvertSelectionCommand>(view)).Get());
-    StoreEditCommand(scriptState, commands, "createTestModelAllBricks",
-                 RefPointer<Command>(Make<CreateTestModelCommand>(view, brickPaletteControl.Get(), false)).Get());
-    StoreEditCommand(scriptState, commands, "createTestModelFilteredBricks",
-                 RefPointer<Command>(Make<CreateTestModelCommand>(view, brickPaletteControl.Get(), true)).Get());
-    StoreEditCommand(scriptState, commands, "savePalettes",
-                 RefPointer<Command>(Make<SavePalettesCommand>(brickPaletteControl.Get())).Get());
-    StoreEditCommand(scriptState, commands, "toggleDoCanConnectPhysicsTest",
-                 RefPointer<Command>(Make<ToggleDoCanConnectPhysicsTestCommand>(view)).Get());
+        StoreEditCommand(scriptState, commands, tools[index].name, selectionToolCommands[index]);
     PublishDeveloperCommands(scriptState, commands);
 }
 
-void EditMode::StoreSetToolCommand(LuaPlus::LuaState* scriptState, LuaPlus::LuaObject& table,
-                                   const char* name)
+RefPointer<Command> EditMode::SetToolCommandFor(const char* toolName)
 {
-    if (BrickConnectSceneControlTool* tool = FindTool(name))
-        StoreEditCommand(scriptState, table, name,
-                     RefPointer<Command>(Make<SetToolCommand>(GetSceneManager(), tool, true)).Get());
+    BrickConnectSceneControlTool* tool = FindTool(toolName);
+    return tool ? Make<SetToolCommand>(GetSceneManager(), tool, true) : nullptr;
 }
 
 void EditMode::PublishDeveloperCommands(LuaPlus::LuaState* scriptState, LuaPlus::LuaObject& table)
@@ -537,29 +528,18 @@ void EditMode::PublishDeveloperCommands(LuaPlus::LuaState* scriptState, LuaPlus:
             continue;
         String address = host;
         address.Append(kInitialiseServicePath);
-        StoreEditCommand(
-            scriptState, table, endpoint.commandName,
-            RefPointer<Command>(Make<SetPreferenceCommand>(String("initialiseFabrikorURL"), address)).Get());
+        StoreEditCommand(scriptState, table, endpoint.commandName,
+                         Make<SetPreferenceCommand>(String("initialiseFabrikorURL"), address));
     }
 }
 
-bool EditMode::BindScriptObject(LuaPlus::LuaState* scriptState)
+bool EditMode::BindScriptObjectReported()
 {
-    LuaPlus::LuaObject table = scriptState->GetGlobal("editMode");
-    if (!table.IsTable())
-    {
-        ReportSetUpProblem("The interface scripts define no table \"editMode\".");
-        return false;
-    }
-    SetLuaBaseClass(table, "BrickMode");
-    const RefPointer<LuaBrickMode> binding = Make<LuaBrickMode>();
-    if (!LuaControl::BindToControl(binding.Get(), this, table))
-        return false;
-    if (!CallLuaMethod(table, "Create", false, 1))
-        return false;
-    const bool created = lua_toboolean(scriptState->GetCState(), -1) != 0;
-    lua_pop(scriptState->GetCState(), 1);
-    return created;
+    Refusal refusal;
+    if (BindScriptObject("editMode", refusal))
+        return true;
+    ReportSetUpProblem(refusal.GetReasonUTF8());
+    return false;
 }
 
 // The script's palette panel is the side control; the pane container with its tab and
@@ -575,7 +555,7 @@ bool EditMode::PlaceSidePanel(LuaPlus::LuaState* scriptState)
     }
     SetSideControl(palette);
     animateShowHidePaletteCommand->SetControl(palette);
-    paneContainer = new KIVPaneContainerControl(GetManager(), palette, true);
+    paneContainer = Make<KIVPaneContainerControl>(GetManager(), palette, true);
     if (!paneContainer->Create(BrickModeGlobalObject::GetSharedControl(), false,
                                animateShowHidePaletteCommand.Get()))
         return false;

@@ -103,7 +103,7 @@ private:
 
     bool CreateTools(Render* render);
     bool CreateSelectionTools(Render* render);
-    bool AddSelectionTool(const char* name, SelectionTool* created, Render* render);
+    bool AddSelectionTool(const char* name, const RefPointer<SelectionTool>& tool, Render* render);
     bool CreateHideAndMoveTools(Render* render);
     bool CreateHingeTool();
     bool CreatePullTools(Render* render);
@@ -111,7 +111,8 @@ private:
     bool CreateToolboxSwatch();
     bool CreateMaterialGrid();
     void AddTool(const char* name, BrickConnectSceneControlTool* tool);
-    void StoreSetToolCommand(LuaPlus::LuaState* state, LuaPlus::LuaObject& table, const char* name);
+    // A command that sets the named tool, or null when there is no such tool.
+    RefPointer<Command> SetToolCommandFor(const char* toolName);
     void PublishDeveloperCommands(LuaPlus::LuaState* state, LuaPlus::LuaObject& table);
     bool CreateControls(Render* render);
     bool CreatePaletteControls(Render* render);
@@ -120,7 +121,8 @@ private:
     void PublishTools(LuaPlus::LuaState* state);
     void PublishControls(LuaPlus::LuaState* state);
     void PublishCommands(LuaPlus::LuaState* state);
-    bool BindScriptObject(LuaPlus::LuaState* state);
+    // Binds the script object, reporting why it could not be bound.
+    bool BindScriptObjectReported();
     bool PlaceSidePanel(LuaPlus::LuaState* state);
     LuaPlus::LuaObject GetScriptObject() const;
     void CallScriptMethod(const char* name);

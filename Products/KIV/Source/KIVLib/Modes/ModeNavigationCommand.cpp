@@ -1,5 +1,6 @@
 #include "KIVLib/Modes/ModeNavigationCommand.h"
 
+#include "Base/Assertions.h"
 #include "Base/RefPointer.h"
 #include "KIVLib/Modes/Mode.h"
 
@@ -30,6 +31,8 @@ void ModeNavigationCommand::Do()
         return;
     if (current)
         current->Exit();
+    // Every mode's Exit ends in the base's, which leaves no mode current.
+    VARO_ASSERT(Mode::GetCurrentMode() == nullptr, "a mode was left but is still the current mode");
     target->Enter();
 }
 

@@ -47,7 +47,7 @@ void PickupBricksObserver::ListenTo(BricksControlItemPressedNotifier* notifier)
         return;
     }
     if (!forwarder)
-        forwarder = new ItemPressedForwarder(this);
+        forwarder = Make<ItemPressedForwarder>(this);
     forwarder->Connect(notifier);
 }
 

@@ -96,7 +96,7 @@ bool StartMode::Initialize(Control* parentControl, Control* after)
     filesText = MakeTextLine(Rect(Vector2(450, 220), 200, 40));
     if (!statusText || !bytesText || !filesText)
         return false;
-    progressBar = new ProgressBarControl(GetManager());
+    progressBar = Make<ProgressBarControl>(GetManager());
     if (!progressBar->Create(startImage.Get(), nullptr))
         return false;
     progressBar->SetAnchor(0, AlignCentre, AlignCentre, 0, nullptr);
@@ -117,7 +117,7 @@ bool StartMode::BuildCompatibilityBackground()
     RefPointer<Texture> tile = LoadScreenTexture("Graphics/StartScreen/SafeTile.png");
     if (!tile)
         return false;
-    compatibilityBackground = new RenderControl(GetManager());
+    compatibilityBackground = Make<RenderControl>(GetManager());
     compatibilityBackground->Create(this, nullptr, kStartModeStyleVisibleEnabledActive, Rect(), 0, true);
     compatibilityBackground->SetMarginAnchors(0, 0, 0, 0, nullptr);
     compatibilityBackground->SetImage(tile.Get(), nullptr);
@@ -130,7 +130,7 @@ bool StartMode::BuildStartImage()
     RefPointer<Texture> picture = LoadScreenTexture("Graphics/StartScreen/start-screen.png");
     if (!picture)
         return false;
-    startImage = new RenderControl(GetManager());
+    startImage = Make<RenderControl>(GetManager());
     if (!startImage->OnCreate())
         return false;
     startImage->Create(this, nullptr, kStartModeStyleVisibleEnabledActive, Rect(), 0, true);

@@ -4,6 +4,7 @@
 #include "Base/Geometry/BoundingBox.h"
 #include "Base/Geometry/Matrix3D.h"
 #include "Base/Platform.h"
+#include "Base/Refusal.h"
 #include "BrickDatabase/BrickDatabase.h"
 #include "BrickDatabase/Primitive.h"
 #include "Connectivity/Brick.h"
@@ -21,11 +22,11 @@
 #include "KIVLib/Modes/BrickModeGlobalObject.h"
 #include "KIVLib/Modes/LuaBrickMode.h"
 #include "KIVLib/Modes/ModeNavigationCommand.h"
+#include "PhysicsInterfaces/AnimatePhysicsSolver.h"
 #include "PhysicsInterfaces/BaseBrickPhysics.h"
 #include "PhysicsInterfaces/BaseBrickPhysicsScene.h"
 #include "PhysicsInterfaces/PhysicsGeometry.h"
 #include "PhysicsInterfaces/PhysicsSceneryElement.h"
-#include "PhysicsInterfaces/AnimatePhysicsSolver.h"
 #include "PhysicsInterfaces/PhysicsSnapshot.h"
 #include "Render/OpenGLRender/Mesh.h"
 #include "Resources/SimpleSound.h"
@@ -112,7 +113,8 @@ bool ViewMode::Initialize(Mode* editMode, Mode*, Control* parentControl, Control
     buildingGuideCommand = Make<GenerateBuildingGuideCommand>(GetSceneControl());
     if (!PublishCommands())
         return false;
-    return BindScriptObject();
+    Refusal refusal;
+    return BindScriptObject("viewMode", refusal);
 }
 
 bool ViewMode::PublishCommands()
@@ -131,24 +133,6 @@ bool ViewMode::PublishCommands()
         commands.SetObject("playBall", LuaCommandAdapter::GetLuaObject(scriptState, playBallCommand.Get()));
     }
     return true;
-}
-
-bool ViewMode::BindScriptObject()
-{
-    const RefPointer<LuaScriptManager> scripts = LuaScriptManager::Get();
-    LuaPlus::LuaState* scriptState = scripts ? scripts->GetLuaState() : nullptr;
-    LuaPlus::LuaObject table = scriptState ? scriptState->GetGlobal("viewMode") : LuaPlus::LuaObject();
-    if (!table.IsTable())
-        return false;
-    SetLuaBaseClass(table, "BrickMode");
-    const RefPointer<LuaBrickMode> binding = Make<LuaBrickMode>();
-    if (!LuaControl::BindToControl(binding.Get(), this, table))
-        return false;
-    if (!CallLuaMethod(table, "Create", false, 1))
-        return false;
-    const bool created = lua_toboolean(scriptState->GetCState(), -1) != 0;
-    lua_pop(scriptState->GetCState(), 1);
-    return created;
 }
 
 void ViewMode::ShowSkybox()

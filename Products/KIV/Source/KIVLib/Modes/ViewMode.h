@@ -79,7 +79,6 @@ private:
     // The window's renderer; the scene manager's where the controls draw without one.
     Render* GetRenderer() const;
     bool PublishCommands();
-    bool BindScriptObject();
     void ShowSkybox();
     void BuildArena();
     void ThrowBalls(Primitive* ball);

@@ -70,7 +70,7 @@ BrickPaletteControl::BrickPaletteControl(ControlManager* owner, BrickConnectScen
     if (materialPanel)
         materialPanel->SetBrickFilter(filter.Get());
     descriptionFilter =
-        new DescriptionBrickFilter(sceneManager ? sceneManager->GetBrickDatabase() : nullptr, String());
+        Make<DescriptionBrickFilter>(sceneManager ? sceneManager->GetBrickDatabase() : nullptr, String());
     filter->SetFilter(descriptionFilter.Get());
 }
 

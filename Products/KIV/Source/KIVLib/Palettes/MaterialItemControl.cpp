@@ -58,7 +58,7 @@ bool MaterialItemControl::OnCreate()
     iconTexture = LoadSkinPicture(kIconSheet, owner);
     if (!iconTexture)
         return false;
-    frameOverlay = new RenderControl(owner);
+    frameOverlay = Make<RenderControl>(owner);
     if (!frameOverlay->OnCreate() ||
         !frameOverlay->Create(this, nullptr, StyleVisible | StyleEnabled, Rect(0.0f, 0.0f, kSide, kSide), 0, false))
     {

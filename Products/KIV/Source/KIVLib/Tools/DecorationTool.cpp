@@ -32,7 +32,7 @@ bool DecorationTool::Initialize(Control* sceneControl, ControlManager* controlMa
     auto* renderManager = dynamic_cast<RenderControlManager*>(controlManager);
     if (!SurfacePickTool::Initialize(renderManager ? renderManager->GetRender() : nullptr, scenes))
         return false;
-    control = new DecorationToolControl(controlManager, scenes, kChooserColumns);
+    control = Make<DecorationToolControl>(controlManager, scenes, kChooserColumns);
     return control->CreateSkin(sceneControl, nullptr);
 }
 

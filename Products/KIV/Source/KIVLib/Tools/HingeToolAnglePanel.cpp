@@ -63,7 +63,7 @@ bool HingeTool::CreateAnglePanel(ControlManager* controls)
     const RefPointer<Texture> atlas =
         render ? KIVControlMaking::LoadTexture(String("Graphics/General/Icon_BI2.png"), render)
                : RefPointer<Texture>();
-    anglePanel = new RenderControl(controls);
+    anglePanel = Make<RenderControl>(controls);
     if (!anglePanel->OnCreate() || !anglePanel->Create(nullptr, nullptr, 7, Rect(), 0, false))
     {
         anglePanel = nullptr;
@@ -71,7 +71,7 @@ bool HingeTool::CreateAnglePanel(ControlManager* controls)
     }
     const Rect panelPicture(Vector2(313.0f, 70.0f), Vector2(145.0f, 145.0f));
     anglePanel->SetImage(atlas.Get(), &panelPicture);
-    dial = new DialControl(controls);
+    dial = Make<DialControl>(controls);
     if (!dial->SetPointerGeometry(Vector2(30.0f, 80.0f), Vector2(15.5f, 72.0f)))
     {
         dial = nullptr;

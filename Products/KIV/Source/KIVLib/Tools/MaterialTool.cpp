@@ -44,7 +44,8 @@ bool MaterialTool::Initialize(Control* sceneControl, ControlManager* controlMana
                               BrickConnectSceneManager* manager, BrickFilter* chooserFilter)
 {
     sceneManager = manager;
-    control = new MaterialToolControl(controlManager, manager, this, chooserFilter, kChooserSpare, kChooserColumns);
+    control = Make<MaterialToolControl>(controlManager, manager, this, chooserFilter, kChooserSpare,
+                                        kChooserColumns);
     return control->CreateSkin(sceneControl, nullptr);
 }
 
@@ -59,7 +60,7 @@ void MaterialTool::OnConnect(BrickConnectSceneControl* view)
 
 void MaterialTool::BuildMatcher()
 {
-    matcher = new BrickMatcher(sceneManager ? sceneManager->GetBrickDatabase() : nullptr);
+    matcher = Make<BrickMatcher>(sceneManager ? sceneManager->GetBrickDatabase() : nullptr);
     ApplicationServices* application = ApplicationServices::Get();
     BrickPalette* palette = application ? application->GetBrickPalette() : nullptr;
     if (!palette)

@@ -24,7 +24,7 @@ SelectionTool::~SelectionTool() = default;
 bool SelectionTool::Initialize(Render* render, BrickConnectSceneManager* sceneManager)
 {
     SetRedrawRequest(true);
-    brickTooltip = new SelectionToolTooltipAugmentation(sceneManager);
+    brickTooltip = Make<SelectionToolTooltipAugmentation>(sceneManager);
     Material* silhouette = sceneManager ? sceneManager->GetSilhouetteMaterial() : nullptr;
     if (render)
         hoverMesh = CreateWireCubeMesh(render, Color::Magenta(), silhouette, false);

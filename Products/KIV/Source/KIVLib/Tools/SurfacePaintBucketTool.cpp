@@ -82,7 +82,8 @@ void SurfacePaintBucketTool::UpdateHighlight()
     if (part->GetMaterial(static_cast<u32>(surface)) == swatch->GetMaterialID())
         return;
     if (!previewMaterial)
-        previewMaterial = new SurfacePickerMaterial(GetPickerMaterial() ? GetPickerMaterial()->GetInner() : nullptr);
+        previewMaterial =
+            Make<SurfacePickerMaterial>(GetPickerMaterial() ? GetPickerMaterial()->GetInner() : nullptr);
     const Color colour = GetSwatchColour();
     previewMaterial->SetBaseColour(colour, 0);
     previewMaterial->SetColour(colour);

@@ -35,7 +35,7 @@ bool SurfacePickTool::Initialize(Render* /*render*/, BrickConnectSceneManager* m
         if (!inner)
             return false;
     }
-    pickerMaterial = new SurfacePickerMaterial(inner.Get());
+    pickerMaterial = Make<SurfacePickerMaterial>(inner.Get());
     return true;
 }
 
@@ -219,7 +219,7 @@ void SurfacePickTool::CollectPieces(PrimitiveElement* element, int surface, Mate
         VertexBuffer* geometry = sceneManager->GetPartGeometry(primitive, group);
         if (!geometry)
             continue;
-        out.Append(HighlightPiece{RefPointer<Mesh>(Make<SingleMesh>(material, geometry)), transformation});
+        out.Append(HighlightPiece{Make<SingleMesh>(material, geometry), transformation});
     }
 }
 

@@ -62,9 +62,9 @@ bool ArchiveFileSaver::IsSafePath(const BasicArray<String>& components)
 
 void ArchiveFileSaver::Refuse(const char* reason)
 {
-    if (!refused)
+    if (!refusal.IsRefused())
         TraceMerge("refused the download: ", reason);
-    refused = true;
+    refusal.Refuse(reason);
 }
 
 void ArchiveFileSaver::AppendEntry(UpdateType type, const BasicArray<String>& components)
@@ -82,7 +82,7 @@ void ArchiveFileSaver::CollectEntries(Directory* directory, const BasicArray<Str
     directory->List(String("*"), listing);
     for (const Descriptor& element : listing)
     {
-        if (refused)
+        if (refusal.IsRefused())
             return;
         BasicArray<String> path = components;
         path.Append(element.name);
@@ -105,7 +105,7 @@ void ArchiveFileSaver::Start()
         Refuse("no archive to merge");
     else
         CollectEntries(source.Get(), BasicArray<String>());
-    if (refused)
+    if (refusal.IsRefused())
         entries.Clear();
     FileSaver::Start();
     ReportProgress(0, entries.GetSize());
@@ -176,7 +176,7 @@ void ArchiveFileSaver::End()
 
 void ArchiveFileSaver::Update()
 {
-    if (refused)
+    if (refusal.IsRefused())
     {
         End();
         return ReportFailed();

@@ -3,6 +3,7 @@
 #include "Base/BasicArray.h"
 #include "Base/Pair.h"
 #include "Base/RefPointer.h"
+#include "Base/Refusal.h"
 #include "Base/String.h"
 #include "KIVLib/Web/FileSaver.h"
 
@@ -74,7 +75,7 @@ private:
     u32 nextIndex = 0;
     Limits limits = DefaultLimits;
     u64 collectedBytes = 0;
-    bool refused = false;
+    Refusal refusal;
 };
 
 } // namespace VARO

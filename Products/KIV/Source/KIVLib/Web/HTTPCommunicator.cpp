@@ -1,5 +1,6 @@
 #include "KIVLib/Web/HTTPCommunicator.h"
 
+#include "Base/Assertions.h"
 #include "Base/TraceHook.h"
 #include "KIVLib/Web/TCPSocketNotifier.h"
 
@@ -139,6 +140,7 @@ bool HTTPCommunicator::SplitURL(const String& url, String& hostOut, u32& portOut
 
 bool HTTPCommunicator::Connect(const AString& newHost, u16 newPort, bool encrypted)
 {
+    VARO_ASSERT(!socket && !ended, "a communicator serves one exchange and connects once");
     host = newHost;
     port = newPort;
     schemePort = encrypted ? 443 : 80;
@@ -398,6 +400,7 @@ bool HTTPCommunicator::EndHeaderBlock()
 
 bool HTTPCommunicator::ParseChunk()
 {
+    VARO_ASSERT(!readingHeaders && !ended, "a body is read after its headers and before the end");
     if (chunkRemaining == 0 && !chunkDataTaken)
     {
         AString line;
@@ -451,6 +454,7 @@ bool HTTPCommunicator::ParseChunk()
 
 void HTTPCommunicator::ParsePlainBody()
 {
+    VARO_ASSERT(!readingHeaders && !ended, "a body is read after its headers and before the end");
     const u64 buffered = socket->GetIncomingCount();
     if (!lengthGiven)
     {

@@ -1,6 +1,5 @@
 #include "KIVLib/Web/InitializeFabrikorCallerDelegator.h"
 
-#include "KIVLib/Web/HTTPCommunicator.h"
 namespace VARO {
 
 InitializeFabrikorCallerDelegator::InitializeFabrikorCallerDelegator(InitializeFabrikorCallerHandler* callHandler)
@@ -8,32 +7,20 @@ InitializeFabrikorCallerDelegator::InitializeFabrikorCallerDelegator(InitializeF
 {
 }
 
-void InitializeFabrikorCallerDelegator::OnReply(u32 contentLength)
+void InitializeFabrikorCallerDelegator::TellReceived(u32 contentLength)
 {
-    InitializeFabrikorCaller::OnReply(contentLength);
-    if (HasFailed())
-        return Abort();
-    if (told)
-        return;
-    told = true;
     if (handler)
         handler->OnInitializeReceived(contentLength, GetResult());
 }
 
-void InitializeFabrikorCallerDelegator::OnDataReceived(u32 received, u32 total)
+void InitializeFabrikorCallerDelegator::TellProgress(u32 received, u32 total)
 {
-    InitializeFabrikorCaller::OnDataReceived(received, total);
-    if (handler && !told)
+    if (handler)
         handler->OnInitializeProgress(received, total);
 }
 
-void InitializeFabrikorCallerDelegator::Abort()
+void InitializeFabrikorCallerDelegator::TellFailed()
 {
-    InitializeFabrikorCaller::Abort();
-    // One outcome per request, however often the transport repeats its failure.
-    if (told)
-        return;
-    told = true;
     if (handler)
         handler->OnInitializeFailed();
 }

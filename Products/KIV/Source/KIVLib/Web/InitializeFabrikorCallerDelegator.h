@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KIVLib/Web/InitializeFabrikorCaller.h"
+#include "KIVLib/Web/TellingOnceCaller.h"
 
 namespace VARO {
 
@@ -17,18 +18,17 @@ protected:
 };
 
 // An initialise call that hands its outcome to a handler (not counted).
-class InitializeFabrikorCallerDelegator : public InitializeFabrikorCaller
+class InitializeFabrikorCallerDelegator : public TellingOnceCaller<InitializeFabrikorCaller>
 {
 public:
     explicit InitializeFabrikorCallerDelegator(InitializeFabrikorCallerHandler* handler);
 
-    void OnReply(u32 contentLength) override;
-    void OnDataReceived(u32 received, u32 total) override;
-    void Abort() override;
-
 private:
+    void TellReceived(u32 contentLength) override;
+    void TellProgress(u32 received, u32 total) override;
+    void TellFailed() override;
+
     InitializeFabrikorCallerHandler* handler;
-    bool told = false;
 };
 
 } // namespace VARO

@@ -39,32 +39,20 @@ void NewContentCaller::OnReply(u32 contentLength)
 
 NewContentCallerDelegator::NewContentCallerDelegator(NewContentCallerHandler* callHandler) : handler(callHandler) {}
 
-void NewContentCallerDelegator::OnReply(u32 contentLength)
+void NewContentCallerDelegator::TellReceived(u32 contentLength)
 {
-    NewContentCaller::OnReply(contentLength);
-    if (HasFailed())
-        return Abort();
-    if (told)
-        return;
-    told = true;
     if (handler)
         handler->OnNewContentReceived(contentLength, GetCollections());
 }
 
-void NewContentCallerDelegator::OnDataReceived(u32 received, u32 total)
+void NewContentCallerDelegator::TellProgress(u32 received, u32 total)
 {
-    NewContentCaller::OnDataReceived(received, total);
-    if (handler && !told)
+    if (handler)
         handler->OnNewContentProgress(received, total);
 }
 
-void NewContentCallerDelegator::Abort()
+void NewContentCallerDelegator::TellFailed()
 {
-    NewContentCaller::Abort();
-    // One outcome per request, however often the transport repeats its failure.
-    if (told)
-        return;
-    told = true;
     if (handler)
         handler->OnNewContentFailed();
 }

@@ -3,6 +3,7 @@
 #include "Base/String.h"
 #include "Base/Version.h"
 #include "KIVLib/Web/KIVWebObserver.h"
+#include "KIVLib/Web/TellingOnceCaller.h"
 
 namespace VARO {
 
@@ -42,20 +43,19 @@ protected:
 };
 
 // A new-content call that hands its outcome to a handler (not counted).
-class NewContentCallerDelegator : public NewContentCaller
+class NewContentCallerDelegator : public TellingOnceCaller<NewContentCaller>
 {
 public:
     explicit NewContentCallerDelegator(NewContentCallerHandler* handler);
     // Null: nothing more is heard of this request.
     void SetHandler(NewContentCallerHandler* newHandler) { handler = newHandler; }
 
-    void OnReply(u32 contentLength) override;
-    void OnDataReceived(u32 received, u32 total) override;
-    void Abort() override;
-
 private:
+    void TellReceived(u32 contentLength) override;
+    void TellProgress(u32 received, u32 total) override;
+    void TellFailed() override;
+
     NewContentCallerHandler* handler;
-    bool told = false;
 };
 
 } // namespace VARO

@@ -121,7 +121,7 @@ bool UploadModelDialog::OnCreate()
     if (!sheet)
         return false;
     Control* pane = GetContentPane();
-    iconImage = new RenderControl(GetManager());
+    iconImage = Make<RenderControl>(GetManager());
     if (!iconImage->OnCreate() ||
         !iconImage->Create(pane, nullptr, UploadTextStyle, Rect(Vector2(UploadMargin, UploadMargin), 0.0f, 0.0f), 0,
                            true))
@@ -132,7 +132,7 @@ bool UploadModelDialog::OnCreate()
     if (!CreateTexts(pane))
         return false;
 
-    cancelButton = new KIVButtonControl(GetManager());
+    cancelButton = Make<KIVButtonControl>(GetManager());
     cancelButton->SetMinimumTextWidth(UploadButtonMinimumTextWidth);
     if (!cancelButton->CreateSkin(LocalizedString::TextOf("CANCEL"), pane, Vector2(0.0f, 0.0f)))
         return false;
@@ -149,7 +149,7 @@ bool UploadModelDialog::OnCreate()
 
 bool UploadModelDialog::CreateTexts(Control* pane)
 {
-    titleText = new RenderControl(GetManager());
+    titleText = Make<RenderControl>(GetManager());
     if (!titleText->OnCreate() ||
         !titleText->Create(pane, nullptr, UploadTextStyle,
                            Rect(UploadTextLeft, UploadMargin, UploadTextRight, UploadMargin),
@@ -163,7 +163,7 @@ bool UploadModelDialog::CreateTexts(Control* pane)
     const Vector2 titleAt = titleText->GetPosition();
     const Vector2 titleSize = titleText->GetSize();
     const float messageTop = titleAt.y + titleSize.y + UploadMessageGap;
-    messageText = new RenderControl(GetManager());
+    messageText = Make<RenderControl>(GetManager());
     if (!messageText->OnCreate() ||
         !messageText->Create(pane, nullptr, UploadTextStyle,
                              Rect(titleAt.x, messageTop, titleAt.x + titleSize.x, messageTop + titleSize.y),

@@ -97,7 +97,7 @@ bool KIVAlertBox::OnCreate()
     Control* pane = GetContentPane();
     pane->SetSize(PaneSize);
 
-    icon = new RenderControl(GetManager());
+    icon = Make<RenderControl>(GetManager());
     if (!icon->OnCreate() ||
         !icon->Create(pane, nullptr, Control::StyleShown, Rect(Vector2(Margin, Margin), 0.0f, 0.0f), 0, true))
         return false;
@@ -109,7 +109,7 @@ bool KIVAlertBox::CreateTexts()
 {
     Control* pane = GetContentPane();
     const float right = pane->GetSize().x - Margin;
-    titleText = new RenderControl(GetManager());
+    titleText = Make<RenderControl>(GetManager());
     if (!titleText->OnCreate() ||
         !titleText->Create(pane, nullptr, Control::StyleShown, Rect(TextLeft, TitleTop, right, TitleBottom),
                            RenderControl::InteractionWrapText, true))
@@ -117,7 +117,7 @@ bool KIVAlertBox::CreateTexts()
     titleText->SetTransparent(true);
     titleText->SetFont(KIVControlMaking::ApplicationFont(TitleFont));
 
-    messageText = new RenderControl(GetManager());
+    messageText = Make<RenderControl>(GetManager());
     if (!messageText->OnCreate() || !messageText->Create(pane, nullptr, Control::StyleShown,
                                                          Rect(TextLeft, MessageTop, right, MessageTop),
                                                          RenderControl::InteractionWrapText, true))

@@ -49,7 +49,7 @@ bool KIVControlMaking::CreateToggleControl(ControlManager* manager, Control* par
                                        RefPointer<ToggleControl>& toggle, RefPointer<RenderControl>& image,
                                        RefPointer<RenderControl>& labelText)
 {
-    toggle = new ToggleControl(manager);
+    toggle = Make<ToggleControl>(manager);
     if (!toggle->OnCreate())
         return false;
     const auto fail = [&]() {

@@ -42,7 +42,7 @@ bool PreferenceControlSlider::Create(Control* newParent, float minimum, float ma
         return false;
     SetTransparent(true);
 
-    labelText = new RenderControl(GetManager());
+    labelText = Make<RenderControl>(GetManager());
     if (!labelText->OnCreate() || !labelText->Create(this, nullptr, Control::StyleShown, Rect(), 0, true))
         return false;
     labelText->SetText(label);
@@ -50,7 +50,7 @@ bool PreferenceControlSlider::Create(Control* newParent, float minimum, float ma
     labelText->ResizeToFitText(0);
     labelText->SetTransparent(true);
 
-    slider = new KIVSliderControl(GetManager(), minimum, maximum, step, minimum);
+    slider = Make<KIVSliderControl>(GetManager(), minimum, maximum, step, minimum);
     if (!slider->CreateSkin((skinVariant & 1) != 0, key, this, nullptr))
         return false;
     WriteBackOutOfRangeValue();

@@ -189,7 +189,7 @@ void PreferencesControl::AddSeparator()
 bool PreferencesControl::AddRestartNotice()
 {
     Control* pane = GetContentPane();
-    restartNotice = new Control(GetManager());
+    restartNotice = Make<Control>(GetManager());
     if (!restartNotice->Create(pane, nullptr, Control::StyleShown, Rect(), 0, true))
         return false;
     const RefPointer<Texture> sheet = KIVControlMaking::LoadTexture(

@@ -101,12 +101,11 @@ TEST(BIBrickTest, SplittingByOverlapCountsWhatInsideHeldBefore)
         Make<BIBrickSubstep>(SetOf({chain[0], chain[1], chain[2]}), nullptr, 1.0f);
     PrimitiveSet in;
     PrimitiveSet out;
-    BIEvent::EventList events{RefPointer<BIEvent>(Make<BIEventStep>(nullptr)),
-                              RefPointer<BIEvent>(Make<BIEventBrick>(chain[1]))};
+    BIEvent::EventList events{Make<BIEventStep>(nullptr), Make<BIEventBrick>(chain[1])};
     EXPECT_TRUE(all->SplitPrimitivesByEvents(events, in, out));
     EXPECT_EQ(in.GetSize(), 1u);
     EXPECT_EQ(out.GetSize(), 2u);
-    EXPECT_FALSE(all->IntersectsEvents(BIEvent::EventList{RefPointer<BIEvent>(Make<BIEventStep>(nullptr))}));
+    EXPECT_FALSE(all->IntersectsEvents(BIEvent::EventList{Make<BIEventStep>(nullptr)}));
 }
 
 TEST(BIBrickTest, ARemainderIsASmallerConnectedSubstepWithItsOwnWeight)
@@ -166,12 +165,9 @@ TEST(BIBrickTest, StepGroupsBeginAtEveryStepAndEverySubstep)
     RefPointer<BIBrickSubstep> substep = Make<BIBrickSubstep>(SetOf({chain[3], chain[4]}), nullptr, 1.0f);
     RefPointer<StorageScene2::Camera> a(new StorageScene2::Camera);
     RefPointer<StorageScene2::Camera> b(new StorageScene2::Camera);
-    const BIEvent::EventList events{RefPointer<BIEvent>(Make<BIEventStep>(a.Get())),
-                                    RefPointer<BIEvent>(Make<BIEventBrick>(chain[0])),
-                                    RefPointer<BIEvent>(Make<BIEventBrick>(substep.Get())),
-                                    RefPointer<BIEvent>(Make<BIEventBrick>(chain[1])),
-                                    RefPointer<BIEvent>(Make<BIEventStep>(b.Get())),
-                                    RefPointer<BIEvent>(Make<BIEventBrick>(chain[2]))};
+    const BIEvent::EventList events{Make<BIEventStep>(a.Get()),        Make<BIEventBrick>(chain[0]),
+                                    Make<BIEventBrick>(substep.Get()), Make<BIEventBrick>(chain[1]),
+                                    Make<BIEventStep>(b.Get()),        Make<BIEventBrick>(chain[2])};
     BasicArray<BIEventGroup> groups;
     BIEvent::SplitIntoStepGroups(events, groups);
 

@@ -241,7 +241,7 @@ TEST_F(BIStorageTest, InstructionsThatCannotBePlayedAreRefused)
     cameraOnly->children.Append(Make<BIStorage::Camera>(camera.Get()));
     storage->GetEvents().Append(cameraOnly);
     BISubstepEventMap map;
-    map[nullptr] = BIEvent::EventList{RefPointer<BIEvent>(Make<BIEventUnknown>())};
+    map[nullptr] = BIEvent::EventList{Make<BIEventUnknown>()};
     EXPECT_FALSE(storage->BuildEventMap(map));
     EXPECT_TRUE(map.IsEmpty());
 }
@@ -340,8 +340,8 @@ TEST_F(BIStorageTest, EventsThatMakeNoInstructionAreRefusedWhenStored)
     pair.Insert(a);
     pair.Insert(b);
     BIBrick* substep = repository.FindSubstepContaining(pair);
-    const auto step = [] { return RefPointer<BIEvent>(Make<BIEventStep>(nullptr)); };
-    const auto brick = [](BIBrick* placed) { return RefPointer<BIEvent>(Make<BIEventBrick>(placed)); };
+    const auto step = [] { return Make<BIEventStep>(nullptr); };
+    const auto brick = [](BIBrick* placed) { return Make<BIEventBrick>(placed); };
     struct Case
     {
         const char* name;
@@ -359,8 +359,8 @@ TEST_F(BIStorageTest, EventsThatMakeNoInstructionAreRefusedWhenStored)
          true,
          1},
         {"a substep with an empty list", {step(), brick(substep)}, {}, true, 1},
-        {"an unknown event", {step(), brick(a), RefPointer<BIEvent>(Make<BIEventUnknown>())}, {}, false, 1},
-        {"a jumper", {step(), RefPointer<BIEvent>(Make<BIEventJumper>(2))}, {}, false, 1},
+        {"an unknown event", {step(), brick(a), Make<BIEventUnknown>()}, {}, false, 1},
+        {"a jumper", {step(), Make<BIEventJumper>(2)}, {}, false, 1},
         {"a substep within a substep that fails",
          {step(), brick(a), step(), brick(substep)},
          {step(), brick(substep)},

@@ -105,9 +105,9 @@ protected:
         view = new EffectsView(manager.Get(), nullptr, nullptr, nullptr);
         view->allowed = allowed;
         for (const char* name : occlusionNames)
-            view->occlusion.Append(RefPointer<PostProcessingEffect>(Make<RecordingEffect>(name)));
+            view->occlusion.Append(Make<RecordingEffect>(name));
         for (const char* name : {"None", "Scene normals", "Blur", "Edge detection"})
-            view->auxiliary.Append(RefPointer<PostProcessingEffect>(Make<RecordingEffect>(name)));
+            view->auxiliary.Append(Make<RecordingEffect>(name));
         for (const std::string& name : failing)
             Effect(name.c_str())->shadersBuild = false;
         ASSERT_TRUE(view->Create(Background(), nullptr, 7, Rect(0, 0, 600, 400), 0, true));

@@ -63,16 +63,15 @@ public:
     {
         if (slot == refusedSlot)
             return nullptr;
-        return RefPointer<Mesh>(Make<NamedMesh>(std::to_string(designID) + "/" + std::to_string(slot) +
-                                              " material " + std::to_string(materialID) + " kind " +
-                                              std::to_string(kind)));
+        return Make<NamedMesh>(std::to_string(designID) + "/" + std::to_string(slot) + " material " +
+                               std::to_string(materialID) + " kind " + std::to_string(kind));
     }
     RefPointer<Mesh> CreateDecorationMesh(u32 designID, u32 slot, u32 decorationID) override
     {
         if (decorationID == missingDecoration)
             return nullptr;
-        return RefPointer<Mesh>(Make<NamedMesh>(std::to_string(designID) + "/" + std::to_string(slot) +
-                                              " decoration " + std::to_string(decorationID)));
+        return Make<NamedMesh>(std::to_string(designID) + "/" + std::to_string(slot) + " decoration " +
+                               std::to_string(decorationID));
     }
 
     Material* GetMaterial(u32 materialID, u32 kind) override
@@ -97,9 +96,9 @@ public:
         for (const Matrix3D& bone : bones)
             placed += " @" + std::to_string(static_cast<int>(bone.GetTranslation().x));
         const std::string what = std::to_string(designID) + "/" + std::to_string(slot) + placed + " ";
-        mesh = RefPointer<Mesh>(Make<NamedMesh>(what + NameOf(material)));
+        mesh = Make<NamedMesh>(what + NameOf(material));
         if (decal)
-            decalMesh = RefPointer<Mesh>(Make<NamedMesh>(what + NameOf(decal)));
+            decalMesh = Make<NamedMesh>(what + NameOf(decal));
         return true;
     }
 
@@ -115,7 +114,7 @@ private:
     {
         RefPointer<Material>& material = made[name];
         if (!material)
-            material = RefPointer<Material>(Make<FlatMaterial>());
+            material = Make<FlatMaterial>();
         names[material.Get()] = name;
         return material.Get();
     }

@@ -54,7 +54,7 @@ public:
     }
     RefPointer<SurfaceDrawable> CreateSingleMesh(Object* material, Object* mesh) override
     {
-        return RefPointer<SurfaceDrawable>(Make<FakeDrawable>(material, mesh));
+        return Make<FakeDrawable>(material, mesh);
     }
 
     std::map<u32, RefPointer<Object>> materials;

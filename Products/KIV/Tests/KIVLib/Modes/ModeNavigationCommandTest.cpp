@@ -79,13 +79,13 @@ protected:
 
     ModeNavigationCommand* Navigate(Mode* target)
     {
-        commands.push_back(RefPointer<Command>(Make<ModeNavigationCommand>(target)));
+        commands.push_back(Make<ModeNavigationCommand>(target));
         return static_cast<ModeNavigationCommand*>(commands.back().Get());
     }
 
     BGModeCommand* NavigateToGuide()
     {
-        commands.push_back(RefPointer<Command>(Make<BGModeCommand>(guide, view.Get())));
+        commands.push_back(Make<BGModeCommand>(guide, view.Get()));
         return static_cast<BGModeCommand*>(commands.back().Get());
     }
 
