@@ -158,6 +158,7 @@ KIVMAKER_FUZZ_TARGET(ModelLoaderAbstractFuzzer)
     if (attempt == Loader::LDrawAttempt)
         Fuzz::Check((flags & (ModelLoader::contentError | ModelLoader::miscError)) != 0,
                     "what no reader took is reported as no model");
-    if (attempt != Loader::QBZML5Attempt)
+    // The older readers keep what they read when only parts of the model were at fault.
+    if (attempt != Loader::QBZML5Attempt && !loader->KeepsModelDespiteFaults())
         Fuzz::Check(tree->IsEmpty(), "a failed read after the first attempt leaves nothing");
 }

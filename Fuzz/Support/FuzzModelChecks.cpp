@@ -39,7 +39,8 @@ u32 FuzzModelChecks::CountBrickRecords(const ModelLoader& loader)
 void FuzzModelChecks::CheckFailedRead(const ModelLoader& loader, const Scene& tree)
 {
     Check(!loader.GetErrors().IsEmpty(), "a failed read says why");
-    Check(tree.name == String("untouched") && tree.bricks.IsEmpty(), "a failed read changes nothing");
+    if (!loader.KeepsModelDespiteFaults())
+        Check(tree.name == String("untouched") && tree.bricks.IsEmpty(), "a failed read changes nothing");
 }
 
 void FuzzModelChecks::CheckJointsSkipped(const Scene& tree)

@@ -35,7 +35,8 @@ public:
     static void CheckRecords(const ModelLoader& loader);
     // The records of bricks left out for their placement.
     static u32 CountBrickRecords(const ModelLoader& loader);
-    // A failed read says why and leaves the tree it was given (named "untouched") as it was.
+    // A failed read says why and leaves the tree it was given (named "untouched") as it was,
+    // unless only parts of the model were at fault.
     static void CheckFailedRead(const ModelLoader& loader, const Scene& tree);
     static void CheckJointsSkipped(const Scene& tree);
     // The tree is saved as version 4 and reads back, less the bricks the saver reports.
