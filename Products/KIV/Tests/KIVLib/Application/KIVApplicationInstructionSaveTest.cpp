@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace VARO {
 namespace {
@@ -163,28 +164,35 @@ protected:
     static std::string Part(int i) { return "<PartRef partRef=\"1" + std::to_string(i) + "\"/>"; }
 
     bool HasInstruction() const { return view->GetBI() && view->GetBI()->HasInstruction(); }
-};
 
-TEST_F(KIVApplicationGuideLoadTest, AnInstructionThatCannotBeUsedIsDroppedAndTheModelOpens)
-{
-    std::string deep = Part(0) + Part(1) + Part(2);
-    for (int i = 0; i < 200; ++i)
-        deep = Step(deep);
-    const struct
+    struct InstructionCase
     {
         const char* name;
         std::string instruction;
         bool kept;
-    } cases[] = {
-        {"one part a step", Step(Part(0)) + Step(Part(1)) + Step(Part(2)), true},
-        {"a reference to no part", Step(Part(0)) + Step(Part(1) + Part(7)) + Step(Part(2)), false},
-        {"steps nested deeper than the reader goes", deep, false},
-        {"a part in two steps", Step(Part(0)) + Step(Part(0) + Part(1)) + Step(Part(2)), false},
-        {"a part twice in one step", Step(Part(0) + Part(0) + Part(1)) + Step(Part(2)), false},
-        {"a part in a step and its substep", Step(Part(0) + Step(Part(0) + Part(1))) + Step(Part(2)), false},
-        {"a part of three", Step(Part(0)), false},
     };
-    for (const auto& c : cases)
+
+    // One usable instruction of the three parts, then one of each fault.
+    static std::vector<InstructionCase> InstructionCases()
+    {
+        std::string deep = Part(0) + Part(1) + Part(2);
+        for (int i = 0; i < 200; ++i)
+            deep = Step(deep);
+        return {
+            {"one part a step", Step(Part(0)) + Step(Part(1)) + Step(Part(2)), true},
+            {"a reference to no part", Step(Part(0)) + Step(Part(1) + Part(7)) + Step(Part(2)), false},
+            {"steps nested deeper than the reader goes", deep, false},
+            {"a part in two steps", Step(Part(0)) + Step(Part(0) + Part(1)) + Step(Part(2)), false},
+            {"a part twice in one step", Step(Part(0) + Part(0) + Part(1)) + Step(Part(2)), false},
+            {"a part in a step and its substep", Step(Part(0) + Step(Part(0) + Part(1))) + Step(Part(2)), false},
+            {"a part of three", Step(Part(0)), false},
+        };
+    }
+};
+
+TEST_F(KIVApplicationGuideLoadTest, AnInstructionThatCannotBeUsedIsDroppedAndTheModelOpens)
+{
+    for (const InstructionCase& c : InstructionCases())
     {
         SCOPED_TRACE(c.name);
         application->messages.clear();
@@ -216,21 +224,7 @@ TEST_F(KIVApplicationGuideLoadTest, AnInstructionThatCannotBeUsedIsDroppedAndThe
 // instruction costs only the instruction there too.
 TEST_F(KIVApplicationGuideLoadTest, AnOlderModelsInstructionThatCannotBeUsedIsDroppedAndTheModelOpens)
 {
-    std::string deep = Part(0) + Part(1) + Part(2);
-    for (int i = 0; i < 200; ++i)
-        deep = Step(deep);
-    const struct
-    {
-        const char* name;
-        std::string instruction;
-        bool kept;
-    } cases[] = {
-        {"one part a step", Step(Part(0)) + Step(Part(1)) + Step(Part(2)), true},
-        {"a reference to no part", Step(Part(0)) + Step(Part(1) + Part(7)) + Step(Part(2)), false},
-        {"steps nested deeper than the reader goes", deep, false},
-        {"a part in two steps", Step(Part(0)) + Step(Part(0) + Part(1)) + Step(Part(2)), false},
-    };
-    for (const auto& c : cases)
+    for (const InstructionCase& c : InstructionCases())
     {
         SCOPED_TRACE(c.name);
         application->messages.clear();
