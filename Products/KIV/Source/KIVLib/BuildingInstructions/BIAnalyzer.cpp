@@ -21,8 +21,11 @@ bool BIAnalyzer::IsCancelled() const
 bool BIAnalyzer::CreateSubstep(const BIBrick::PrimitiveSet& primitives, SubstepArray& substeps, u32 minimum,
                                u32 maximum)
 {
+    // Worth building apart only with enough bricks: the parts of one brick (a wire's, say) are
+    // placed where the brick goes, not built as a sub-assembly of their own.
     const u32 count = primitives.GetSize();
-    if (count < minimum || (maximum != 0 && count > maximum))
+    if (count < minimum || BIBrick::CountModelBricks(primitives) < minimum ||
+        (maximum != 0 && count > maximum))
         return false;
     BIBrickSubstep::AttributeMap attributes;
     FillAttributes(attributes);

@@ -31,7 +31,8 @@ public:
     virtual void FillAttributes(BIBrickSubstep::AttributeMap& attributes) const;
 
     bool IsCancelled() const;
-    // True when a new substep was made; maximum 0 is no upper bound. A set some substep of
+    // True when a new substep was made; minimum counts the model's bricks as well as the
+    // primitives, maximum 0 is no upper bound. A set some substep of
     // substeps has already only gets this analyser's flags.
     bool CreateSubstep(const BIBrick::PrimitiveSet& primitives, SubstepArray& substeps, u32 minimum,
                        u32 maximum);

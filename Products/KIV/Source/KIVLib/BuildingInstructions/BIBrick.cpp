@@ -19,12 +19,26 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <unordered_set>
 
 namespace VARO {
 
 namespace {
 
 std::atomic<u32> nextBrickSerial{0};
+
+// The brick of the model a primitive stands for; its part, or the primitive itself, when its
+// elements lie outside any brick.
+const void* ModelBrickOfPrimitive(BIBrickPrimitive* primitive)
+{
+    const BasicArray<PrimitiveElement*>& elements = primitive->GetElements();
+    Part* part = elements.IsEmpty() || !elements[0] ? nullptr : elements[0]->GetPart();
+    if (!part)
+        return primitive;
+    if (Brick* brick = part->GetBrick())
+        return brick;
+    return part;
+}
 
 // Below this an element has no size to divide a strength by.
 constexpr float kSmallestElementSize = 1e-5f;
@@ -190,6 +204,19 @@ bool BIBrick::IsWireBrick(Brick* brick)
     BrickConnect* connect = scene ? scene->GetBrickConnect() : nullptr;
     const ConnectivityWorldLookupTables* tables = connect ? connect->GetLookupTables() : nullptr;
     return tables && tables->FindWire(brick->GetDesignID()) != nullptr;
+}
+
+u32 BIBrick::CountModelBricks(const PrimitiveSet& primitives)
+{
+    std::unordered_set<const void*> bricks;
+    for (BIBrickPrimitive* primitive : primitives)
+        bricks.insert(ModelBrickOfPrimitive(primitive));
+    return static_cast<u32>(bricks.size());
+}
+
+bool BIBrick::AreOfOneModelBrick(BIBrickPrimitive* a, BIBrickPrimitive* b)
+{
+    return a && b && ModelBrickOfPrimitive(a) == ModelBrickOfPrimitive(b);
 }
 
 void BIBrick::AddBricks(const BrickSet& from, BrickSet& to)

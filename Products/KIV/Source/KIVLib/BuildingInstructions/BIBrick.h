@@ -79,6 +79,11 @@ public:
     static float GetConnectionStrength(const PrimitiveConnection& connection);
     // Whether the scene brick is a wire, whose parts are placed one by one.
     static bool IsWireBrick(Brick* brick);
+    // How many of the model's bricks the primitives stand for: the parts of a wire, say, are
+    // primitives of one brick.
+    static u32 CountModelBricks(const PrimitiveSet& primitives);
+    // Whether two primitives stand for parts of the same brick of the model.
+    static bool AreOfOneModelBrick(BIBrickPrimitive* a, BIBrickPrimitive* b);
     static void AddBricks(const BrickSet& from, BrickSet& to);
     static void CollectPrimitivesOfBricks(const BrickSet& bricks, PrimitiveSet& out);
 

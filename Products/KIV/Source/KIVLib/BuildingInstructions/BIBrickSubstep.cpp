@@ -46,7 +46,8 @@ RefPointer<BIBrickSubstep> BIBrickSubstep::CreateRemainder(const PrimitiveSet& r
     PrimitiveSet rest = primitives;
     for (BIBrickPrimitive* primitive : removed)
         rest.Erase(primitive);
-    if (rest.GetSize() < 2 || rest.GetSize() == primitives.GetSize() || !IsConnectedSet(rest))
+    if (rest.GetSize() < 2 || CountModelBricks(rest) < 2 || rest.GetSize() == primitives.GetSize() ||
+        !IsConnectedSet(rest))
         return nullptr;
     const float restWeight = 0.9f / static_cast<float>(rest.GetSize());
     return Make<BIBrickSubstep>(rest, parent, restWeight);

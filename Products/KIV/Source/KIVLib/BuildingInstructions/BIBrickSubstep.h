@@ -18,8 +18,8 @@ public:
     BIBrickSubstep(const PrimitiveSet& set, BIBrickSubstep* parentSubstep, float substepWeight);
 
     // The substep left when removed is taken away (parent shared, weight 0.9 over its
-    // size), null when fewer than two primitives remain, nothing was removed, or the rest
-    // does not hang together.
+    // size), null when fewer than two primitives or the parts of a single brick remain,
+    // nothing was removed, or the rest does not hang together.
     RefPointer<BIBrickSubstep> CreateRemainder(const PrimitiveSet& removed) const;
     bool GetAttribute(Attribute attribute) const;
     void SetAttributes(const AttributeMap& values);

@@ -16,6 +16,40 @@
 
 namespace VARO {
 
+namespace {
+
+// The primitives in an order each joins one before it, starting from the first in set order.
+BasicArray<BIBrickPrimitive*> OrderPiecePartsJoined(const BIBrick::PrimitiveSet& component)
+{
+    BasicArray<BIBrickPrimitive*> order;
+    BIBrick::PrimitiveSet reached;
+    if (component.IsEmpty())
+        return order;
+    order.Append(*component.begin());
+    reached.Insert(*component.begin());
+    for (u32 next = 0; next < order.GetSize(); ++next)
+    {
+        for (const auto& [neighbour, record] : order[next]->GetConnections())
+        {
+            if (component.Contains(neighbour) && reached.Insert(neighbour).second)
+                order.Append(neighbour);
+        }
+    }
+    return order;
+}
+
+// Whether the event's brick is a primitive of the same model brick as the one before.
+bool ContinuesModelBrick(const BIEvent* previous, const BIEvent* event)
+{
+    BIBrick* before = previous->GetBrick();
+    BIBrick* brick = event->GetBrick();
+    return before && brick && before->IsPrimitive() && brick->IsPrimitive() &&
+           BIBrick::AreOfOneModelBrick(static_cast<BIBrickPrimitive*>(before),
+                                       static_cast<BIBrickPrimitive*>(brick));
+}
+
+} // namespace
+
 BIGenerator::BIGenerator(BGApplication& application) : owner(application) {}
 
 BIGenerator::~BIGenerator() = default;
@@ -128,10 +162,21 @@ bool BIGenerator::RebuildPieces()
     {
         PrimitiveSet component;
         (*remaining.begin())->CollectConnected(component, remaining);
-        BIBrick* piece = *component.begin();
-        if (component.GetSize() > 1)
-            piece = GetRepository().AddSubstep(Make<BIBrickSubstep>(component, nullptr, 1.0f));
-        recorder->RemoveBrick(piece);
+        if (component.GetSize() > 1 && BIBrick::CountModelBricks(component) == 1)
+        {
+            // A piece that is one brick of several parts is no sub-assembly: its parts come
+            // off last first, so that they are placed in an order that holds together.
+            const BasicArray<BIBrickPrimitive*> order = OrderPiecePartsJoined(component);
+            for (u32 i = order.GetSize(); i > 0; --i)
+                recorder->RemoveBrick(order[i - 1]);
+        }
+        else
+        {
+            BIBrick* piece = *component.begin();
+            if (component.GetSize() > 1)
+                piece = GetRepository().AddSubstep(Make<BIBrickSubstep>(component, nullptr, 1.0f));
+            recorder->RemoveBrick(piece);
+        }
         ++pieces;
         for (BIBrickPrimitive* primitive : component)
             remaining.Erase(primitive);
@@ -143,7 +188,9 @@ bool BIGenerator::RebuildPieces()
     EventList opened;
     for (u32 i = 0; i < found.GetSize(); ++i)
     {
-        if (i > 0 && found[i]->GetBrick() && found[i - 1]->GetKind() != BIEvent::StepKind)
+        // The parts of one brick share its step.
+        if (i > 0 && found[i]->GetBrick() && found[i - 1]->GetKind() != BIEvent::StepKind &&
+            !ContinuesModelBrick(found[i - 1].Get(), found[i].Get()))
             opened.Append(Make<BIEventStep>(nullptr));
         opened.Append(found[i]);
     }

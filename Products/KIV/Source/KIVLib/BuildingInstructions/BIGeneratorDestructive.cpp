@@ -119,7 +119,7 @@ bool BIGeneratorDestructive::Decompose(const BrickSet& bricks, const EventList& 
         RefPointer<BIEvent> choice;
         // A separate group that was refused would be offered again in every iteration.
         if (splitGroups && !groupRefused)
-            choice = ChooseSeparateGroup(remaining);
+            choice = ChooseSeparateGroup(remaining, chosen, program);
         const bool fromGroup = !choice.IsNull();
         if (!choice)
             choice = program->Select(true, remaining, chosen, GetScene(), BasicArray<BIBrickSubstep*>());
@@ -154,7 +154,8 @@ bool BIGeneratorDestructive::Decompose(const BrickSet& bricks, const EventList& 
     return !events.IsEmpty();
 }
 
-RefPointer<BIEvent> BIGeneratorDestructive::ChooseSeparateGroup(const BrickSet& remaining)
+RefPointer<BIEvent> BIGeneratorDestructive::ChooseSeparateGroup(const BrickSet& remaining,
+                                                                const EventList& chosen, BIFilter* program)
 {
     const BIGraphArray& graphs = GetScene()->GetGraphs();
     if (graphs.GetSize() < 2)
@@ -173,8 +174,27 @@ RefPointer<BIEvent> BIGeneratorDestructive::ChooseSeparateGroup(const BrickSet& 
     const PrimitiveSet& nodes = smallest->GetNodes();
     if (nodes.GetSize() == 1)
         return Make<BIEventBrick>(*nodes.begin());
+    if (BIBrick::CountModelBricks(nodes) == 1)
+        return ChooseFromSingleBrick(nodes, remaining, chosen, program);
     BIBrick* group = GetRepository().AddSubstep(Make<BIBrickSubstep>(nodes, nullptr, kSeparateGroupWeight));
     return Make<BIEventBrick>(group);
+}
+
+RefPointer<BIEvent> BIGeneratorDestructive::ChooseFromSingleBrick(const PrimitiveSet& nodes,
+                                                                  const BrickSet& remaining,
+                                                                  const EventList& chosen, BIFilter* program)
+{
+    // The parts of one brick come off one by one, as the program orders them, instead of as
+    // a sub-assembly of that brick alone.
+    BrickSet parts;
+    for (BIBrickPrimitive* primitive : nodes)
+    {
+        if (remaining.Contains(primitive))
+            parts.Insert(primitive);
+    }
+    if (parts.IsEmpty())
+        return nullptr;
+    return program->Select(true, parts, chosen, GetScene(), BasicArray<BIBrickSubstep*>());
 }
 
 bool BIGeneratorDestructive::AcceptChoice(BIBrick* brick, BrickSet& remaining)

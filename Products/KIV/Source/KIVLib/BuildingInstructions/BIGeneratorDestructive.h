@@ -47,8 +47,12 @@ public:
 
 private:
     void FillScene(const EventList& first, const EventList& second, const PrimitiveSet& extra);
-    // A connected group of remaining bricks that lies apart from the rest, to come off whole.
-    RefPointer<BIEvent> ChooseSeparateGroup(const BrickSet& remaining);
+    // A connected group of remaining bricks that lies apart from the rest, to come off whole;
+    // a group that is one brick of several parts comes off a part at a time.
+    RefPointer<BIEvent> ChooseSeparateGroup(const BrickSet& remaining, const EventList& chosen,
+                                            BIFilter* program);
+    RefPointer<BIEvent> ChooseFromSingleBrick(const PrimitiveSet& nodes, const BrickSet& remaining,
+                                              const EventList& chosen, BIFilter* program);
     bool AcceptChoice(BIBrick* brick, BrickSet& remaining);
     void UpdateRemaining(BIBrick* brick, BrickSet& remaining);
     void RemoveFromScene(BIBrick* brick);
