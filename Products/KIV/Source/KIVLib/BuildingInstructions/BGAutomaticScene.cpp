@@ -6,6 +6,8 @@
 #include "KIVLib/BuildingInstructions/BIBrickPrimitive.h"
 #include "PhysicsInterfaces/BaseBrickPhysicsScene.h"
 
+#include <algorithm>
+
 namespace VARO {
 
 namespace {
@@ -162,6 +164,7 @@ void BGAutomaticScene::Clear()
 {
     graphs.Clear();
     primitives.Clear();
+    present.Clear();
     placedElements.Clear();
 }
 
@@ -171,6 +174,12 @@ void BGAutomaticScene::Place(BIBrickPrimitive* primitive)
     if (primitives.Contains(primitive))
         return;
     primitives.Insert(primitive);
+    PresentPrimitive entry;
+    entry.primitive = primitive;
+    entry.serial = primitive->GetSerial();
+    entry.magnitude = primitive->GetMagnitude();
+    entry.centreSum = primitive->GetWeightedCentre(1.0f);
+    present.Insert(FindPresentPosition(primitive), entry);
     BIGraph::AddBrickToGraphs(graphs, primitive);
     for (PrimitiveElement* element : primitive->GetElements())
         placedElements[element] = primitive;
@@ -181,9 +190,19 @@ void BGAutomaticScene::Unplace(BIBrickPrimitive* primitive)
     if (!primitives.Contains(primitive))
         return;
     primitives.Erase(primitive);
+    present.Erase(FindPresentPosition(primitive));
     BIGraph::RemovePrimitiveFromGraphs(graphs, primitive);
     for (PrimitiveElement* element : primitive->GetElements())
         placedElements.Erase(element);
+}
+
+u32 BGAutomaticScene::FindPresentPosition(const BIBrickPrimitive* primitive) const
+{
+    const u32 serial = primitive->GetSerial();
+    const auto at =
+        std::lower_bound(present.begin(), present.end(), serial,
+                         [](const PresentPrimitive& entry, u32 wanted) { return entry.serial < wanted; });
+    return static_cast<u32>(at - present.begin());
 }
 
 bool BGAutomaticScene::AddBrick(BIBrick* brick, bool apply)

@@ -24,6 +24,7 @@ public:
     bool ContainsAnyPrimitiveOf(const BIBrick* brick) const override;
     bool ContainsAllPrimitivesOf(const BIBrick* brick) const override;
     const BIBrick::PrimitiveSet& GetPrimitives() const override { return primitives; }
+    const PresentArray* GetPresentPrimitives() const override { return &present; }
     void CopyPrimitives(BIBrick::PrimitiveSet& out) const override { out = primitives; }
     Scene* GetScene() const override { return modelScene; }
     BIGraphArray& GetGraphs() override { return graphs; }
@@ -52,11 +53,14 @@ private:
                                                               const BIBrick::PrimitiveSet& placed);
     void Place(BIBrickPrimitive* primitive);
     void Unplace(BIBrickPrimitive* primitive);
+    // Where the primitive stands or would stand in present.
+    u32 FindPresentPosition(const BIBrickPrimitive* primitive) const;
 
     Scene* modelScene;
     // The model's bricks stay alive while the generator refers to their elements.
     BasicArray<RefPointer<Brick>> modelBricks;
     BIBrick::PrimitiveSet primitives;
+    PresentArray present;
     BIGraphArray graphs;
     // What a contact met during a sweep belongs to, when it is placed.
     BICollisionCallback::PlacedElements placedElements;

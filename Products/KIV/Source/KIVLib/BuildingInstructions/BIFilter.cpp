@@ -26,6 +26,7 @@ bool LiesBelow(BIBrick* lower, BIBrick* upper)
 
 void BIFilter::Reset()
 {
+    table = BIScoreTable();
     for (const Entry& entry : entries)
         entry.second->Reset();
 }
@@ -141,8 +142,7 @@ RefPointer<BIEvent> BIFilter::SelectBest(bool removal, const BIBrick::BrickSet& 
                                          const EventList& events, BIPlacementScene* scene,
                                          const BasicArray<BIBrickSubstep*>& avoidSubsteps, float threshold)
 {
-    BIScoreTable table;
-    const u32 count = table.Take(candidates);
+    const u32 count = table.Renew(candidates);
     for (u32 row = 0; row < count; ++row)
         table.At(row) = 0.0f;
     for (const Entry& entry : entries)
@@ -173,23 +173,9 @@ RefPointer<BIEvent> BIFilter::SelectBest(bool removal, const BIBrick::BrickSet& 
         if (!(total < threshold - StepTolerance))
             ranked.push_back(row);
     }
-    // The highest total first and, of equal totals, the later candidate in set order; only as
-    // many as the vetoes turn down are ranked.
-    const auto ranksLower = [&totals](u32 a, u32 b) {
-        return totals[a] < totals[b] || (!(totals[b] < totals[a]) && a < b);
-    };
-    std::make_heap(ranked.begin(), ranked.end(), ranksLower);
-    std::vector<u32> tied;
-    while (!ranked.empty())
-    {
-        // The candidates of the next total, built first before the others.
-        tied.clear();
-        do
-        {
-            std::pop_heap(ranked.begin(), ranked.end(), ranksLower);
-            tied.push_back(ranked.back());
-            ranked.pop_back();
-        } while (!ranked.empty() && !(totals[ranked.front()] < totals[tied.front()]));
+    // The candidates of one total, the later in set order first and those built first before
+    // the others; the first that no veto forbids is chosen.
+    const auto chooseOfEqualTotal = [&](std::vector<u32>& tied) -> RefPointer<BIEvent> {
         if (tied.size() > 1)
             std::stable_partition(tied.begin(), tied.end(), [&](u32 row) {
                 return IsBuiltFirst(removal, table.GetBrick(row), scene);
@@ -200,6 +186,44 @@ RefPointer<BIEvent> BIFilter::SelectBest(bool removal, const BIBrick::BrickSet& 
             if (CheckVetoes(removal, candidate, events, scene))
                 return Make<BIEventBrick>(candidate);
         }
+        return nullptr;
+    };
+    if (ranked.empty())
+        return nullptr;
+    // Most steps take a candidate of the highest total, which one scan finds; the others are
+    // ranked only when the vetoes forbid all of those.
+    float highest = totals[ranked.front()];
+    for (u32 row : ranked)
+        highest = std::max(highest, totals[row]);
+    std::vector<u32> tied;
+    std::vector<u32> lower;
+    lower.reserve(ranked.size());
+    for (auto row = ranked.rbegin(); row != ranked.rend(); ++row)
+    {
+        if (totals[*row] < highest)
+            lower.push_back(*row);
+        else
+            tied.push_back(*row);
+    }
+    if (RefPointer<BIEvent> chosen = chooseOfEqualTotal(tied))
+        return chosen;
+    // The highest total first and, of equal totals, the later candidate in set order; only as
+    // many as the vetoes turn down are ranked.
+    const auto ranksLower = [&totals](u32 a, u32 b) {
+        return totals[a] < totals[b] || (!(totals[b] < totals[a]) && a < b);
+    };
+    std::make_heap(lower.begin(), lower.end(), ranksLower);
+    while (!lower.empty())
+    {
+        tied.clear();
+        do
+        {
+            std::pop_heap(lower.begin(), lower.end(), ranksLower);
+            tied.push_back(lower.back());
+            lower.pop_back();
+        } while (!lower.empty() && !(totals[lower.front()] < totals[tied.front()]));
+        if (RefPointer<BIEvent> chosen = chooseOfEqualTotal(tied))
+            return chosen;
     }
     return nullptr;
 }

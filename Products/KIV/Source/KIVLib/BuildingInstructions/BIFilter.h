@@ -72,6 +72,8 @@ private:
 
     BasicArray<Entry> entries;
     bool noVeto = true;
+    // Kept from step to step of a run, so that only the candidates new to a step are measured.
+    BIScoreTable table;
 };
 
 } // namespace VARO

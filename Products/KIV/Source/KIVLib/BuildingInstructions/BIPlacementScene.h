@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Base/BasicArray.h"
 #include "Base/Geometry/Vector3.h"
 #include "KIVLib/BuildingInstructions/BIBrick.h"
 #include "KIVLib/BuildingInstructions/BIGraph.h"
@@ -13,12 +14,26 @@ class Scene;
 class BIPlacementScene
 {
 public:
+    // A present primitive with what the balance of the scene weighs it by.
+    struct PresentPrimitive
+    {
+        BIBrickPrimitive* primitive = nullptr;
+        u32 serial = 0;
+        float magnitude = 0.0f;
+        // Its centre weighed by one.
+        Vector3 centreSum;
+    };
+    using PresentArray = BasicArray<PresentPrimitive>;
+
     virtual ~BIPlacementScene() = default;
 
     virtual bool IsEmpty() const = 0;
     virtual bool ContainsAnyPrimitiveOf(const BIBrick* brick) const = 0;
     virtual bool ContainsAllPrimitivesOf(const BIBrick* brick) const = 0;
     virtual const BIBrick::PrimitiveSet& GetPrimitives() const = 0;
+    // The primitives present in the order of their set, kept as they come and go, so that a
+    // step need not walk the set; null when the scene keeps no such list.
+    virtual const PresentArray* GetPresentPrimitives() const { return nullptr; }
     virtual void CopyPrimitives(BIBrick::PrimitiveSet& out) const = 0;
     virtual Scene* GetScene() const = 0;
     virtual BIGraphArray& GetGraphs() = 0;

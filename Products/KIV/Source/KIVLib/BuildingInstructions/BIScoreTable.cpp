@@ -14,29 +14,58 @@ u32 BIScoreTable::Take(const BIBrick::BrickSet& candidates)
         if (written[row])
             named.emplace_back(bricks[row], scores[row]);
     }
-    bricks.clear();
-    bricks.reserve(count);
-    for (BIBrick* candidate : candidates)
-        bricks.push_back(candidate);
-    scores.assign(count, 0.0f);
-    written.assign(count, false);
-    rows.clear();
-    rowsIndexed = false;
-    entered = 0;
+    MakeRows(candidates);
     for (const auto& [brick, score] : named)
         (*this)[brick] = score;
     taken = &candidates;
     return count;
 }
 
-float& BIScoreTable::At(u32 row)
+u32 BIScoreTable::Renew(const BIBrick::BrickSet& candidates)
 {
-    if (!written[row])
+    MakeRows(candidates);
+    return GetSize();
+}
+
+void BIScoreTable::MakeRows(const BIBrick::BrickSet& candidates)
+{
+    const u32 count = static_cast<u32>(candidates.GetSize());
+    madeBricks.clear();
+    madeBricks.reserve(count);
+    madeMeasures.clear();
+    madeMeasures.reserve(count);
+    // Both the ordered rows and the set ascend by serial, so one walk finds each old row.
+    u32 old = 0;
+    for (BIBrick* candidate : candidates)
     {
-        written[row] = true;
-        ++entered;
+        const u32 serial = candidate->GetSerial();
+        while (old < orderedRows && measures[old].serial < serial)
+            ++old;
+        const bool known = old < orderedRows && bricks[old] == candidate && measures[old].serial == serial;
+        madeBricks.push_back(candidate);
+        madeMeasures.push_back(known ? measures[old] : Measure(candidate));
     }
-    return scores[row];
+    bricks.swap(madeBricks);
+    measures.swap(madeMeasures);
+    orderedRows = count;
+    scores.assign(count, 0.0f);
+    written.assign(count, 0);
+    rows.clear();
+    rowsIndexed = false;
+    entered = 0;
+    taken = &candidates;
+}
+
+BIScoreTable::Measures BIScoreTable::Measure(BIBrick* brick)
+{
+    Measures measured;
+    if (!brick)
+        return measured;
+    measured.lowCorner = brick->GetReferencePoint(0);
+    measured.centre = brick->GetCentre();
+    measured.kind = brick->GetKind();
+    measured.serial = brick->GetSerial();
+    return measured;
 }
 
 float& BIScoreTable::operator[](BIBrick* brick)
@@ -69,8 +98,9 @@ u32 BIScoreTable::RowOf(BIBrick* brick)
         return found->second;
     const u32 row = static_cast<u32>(bricks.size());
     bricks.push_back(brick);
+    measures.push_back(Measure(brick));
     scores.push_back(0.0f);
-    written.push_back(false);
+    written.push_back(0);
     rows.emplace(brick, row);
     taken = nullptr;
     return row;

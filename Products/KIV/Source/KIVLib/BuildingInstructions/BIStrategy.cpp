@@ -46,11 +46,6 @@ void BIStrategy::AddScore(BIScoreTable& table, BIBrick* brick, float score) cons
     AddScoreTo(table[brick], brick, score);
 }
 
-void BIStrategy::AddScoreAt(BIScoreTable& table, u32 row, float score) const
-{
-    AddScoreTo(table.At(row), table.GetBrick(row), score);
-}
-
 void BIStrategy::AddScoreTo(float& entry, BIBrick* brick, float score) const
 {
     const float smaller = std::min(entry, score);

@@ -6,6 +6,9 @@
 #include "KIVLib/BuildingInstructions/BIFacade.h"
 #include "KIVLib/BuildingInstructions/BIScoreTable.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace VARO {
 
 class BIPlacementScene;
@@ -34,7 +37,14 @@ public:
     // A negative entry sticks and only falls; a positive score is scaled by the weight and,
     // for a substep, by its analyser's weight, its own weight and its size.
     void AddScore(BIScoreTable& table, BIBrick* brick, float score) const;
-    void AddScoreAt(BIScoreTable& table, u32 row, float score) const;
+    void AddScoreAt(BIScoreTable& table, u32 row, float score) const
+    {
+        float& entry = table.At(row);
+        if (table.IsSubstep(row))
+            AddScoreTo(entry, table.GetBrick(row), score);
+        else
+            AddUnscaledScoreTo(entry, score);
+    }
 
     bool IsVeto() const { return isVeto; }
     float GetWeight() const { return weight; }
@@ -44,6 +54,17 @@ public:
 
 protected:
     void AddScoreTo(float& entry, BIBrick* brick, float score) const;
+    // A single brick's score needs no substep factor.
+    void AddUnscaledScoreTo(float& entry, float score) const
+    {
+        const float smaller = std::min(entry, score);
+        if (smaller < 0.0f && std::fabs(smaller) > 1e-5f)
+        {
+            entry = smaller;
+            return;
+        }
+        entry += score * weight;
+    }
 
     bool isVeto = false;
     float weight = 0.0f;

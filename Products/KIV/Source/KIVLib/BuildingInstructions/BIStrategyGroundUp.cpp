@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace VARO {
 
@@ -24,11 +25,15 @@ void BIStrategyGroundUp::Rate(const BIBrick::BrickSet& candidates, bool fromTop,
         return;
     // The rows are taken before anything is entered: a table with no score stays empty.
     const u32 count = table.Take(candidates);
+    std::vector<float> heights(count);
     float lowest = std::numeric_limits<float>::max();
     float highest = std::numeric_limits<float>::lowest();
     for (u32 row = 0; row < count; ++row)
     {
-        const float height = table.GetBrick(row)->GetReferencePoint(static_cast<int>(referenceMode)).y;
+        const float height = referenceMode == 0
+                                 ? table.GetLowCorner(row).y
+                                 : table.GetBrick(row)->GetReferencePoint(static_cast<int>(referenceMode)).y;
+        heights[row] = height;
         lowest = std::min(lowest, height);
         highest = std::max(highest, height);
     }
@@ -37,8 +42,7 @@ void BIStrategyGroundUp::Rate(const BIBrick::BrickSet& candidates, bool fromTop,
         return;
     for (u32 row = 0; row < count; ++row)
     {
-        const float share =
-            (table.GetBrick(row)->GetReferencePoint(static_cast<int>(referenceMode)).y - lowest) / range;
+        const float share = (heights[row] - lowest) / range;
         AddScoreAt(table, row, fromTop ? share : 1.0f - share);
     }
 }

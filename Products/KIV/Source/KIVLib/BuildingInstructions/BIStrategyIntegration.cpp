@@ -23,22 +23,36 @@ void BIStrategyIntegration::RateRemoval(const BIBrick::BrickSet& candidates, con
         return;
     }
     // A connected model is one graph of thousands, asked about every candidate at every
-    // step: its nodes are walked beside the candidates, both in serial order, instead.
+    // step: its nodes are walked beside the candidates, both in serial order, instead. The
+    // one graph holds every primitive present, so the scene's flat list of them serves
+    // where the scene keeps one.
     const BIBrick::PrimitiveSet& nodes = (*graphs)[0]->GetNodes();
     const float share = 1.0f / static_cast<float>(nodes.GetSize());
-    auto node = nodes.begin();
+    if (const BIPlacementScene::PresentArray* present = scene->GetPresentPrimitives())
+        RateBeside(present->begin(), present->end(), share, events, scene, table, candidates,
+                   [](const BIPlacementScene::PresentPrimitive& entry) { return entry.serial; });
+    else
+        RateBeside(nodes.begin(), nodes.end(), share, events, scene, table, candidates,
+                   [](const BIBrickPrimitive* node) { return node->GetSerial(); });
+}
+
+template <class Iterator, class SerialOf>
+void BIStrategyIntegration::RateBeside(Iterator node, Iterator end, float share, const EventList& events,
+                                       BIPlacementScene* scene, BIScoreTable& table,
+                                       const BIBrick::BrickSet& candidates, SerialOf serialOf)
+{
     const u32 count = table.Take(candidates);
     for (u32 row = 0; row < count; ++row)
     {
-        BIBrick* brick = table.GetBrick(row);
-        if (!brick->IsPrimitive())
+        if (!table.IsPrimitive(row))
         {
-            AddScoreAt(table, row, ScoreRemoval(brick, events, scene));
+            AddScoreAt(table, row, ScoreRemoval(table.GetBrick(row), events, scene));
             continue;
         }
-        while (node != nodes.end() && (*node)->GetSerial() < brick->GetSerial())
+        const u32 serial = table.GetSerial(row);
+        while (node != end && serialOf(*node) < serial)
             ++node;
-        const bool inGraph = node != nodes.end() && !(brick->GetSerial() < (*node)->GetSerial());
+        const bool inGraph = node != end && !(serial < serialOf(*node));
         AddScoreAt(table, row, inGraph ? share : 0.0f);
     }
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace VARO {
 
@@ -30,6 +31,7 @@ void BIStrategyNearby::Rate(const BIBrick::BrickSet& candidates, const EventList
         return;
     const float divisor = static_cast<float>(count) * static_cast<float>(count + 1) * 0.5f;
     const u32 rows = table.Take(candidates);
+    std::vector<float> distances(rows);
     for (u32 i = 1; i <= count; ++i)
     {
         BIBrick* recent = events[events.GetSize() - i]->GetBrick();
@@ -40,16 +42,15 @@ void BIStrategyNearby::Rate(const BIBrick::BrickSet& candidates, const EventList
         float farthest = std::numeric_limits<float>::lowest();
         for (u32 row = 0; row < rows; ++row)
         {
-            const float distance = DistanceSquared(from, table.GetBrick(row)->GetCentre());
+            const float distance = DistanceSquared(from, table.GetCentre(row));
+            distances[row] = distance;
             nearest = std::min(nearest, distance);
             farthest = std::max(farthest, distance);
         }
         const bool even = std::fabs(farthest - nearest) < 1e-5f;
         for (u32 row = 0; row < rows; ++row)
         {
-            const float closeness =
-                even ? 1.0f
-                     : (farthest - DistanceSquared(from, table.GetBrick(row)->GetCentre())) / (farthest - nearest);
+            const float closeness = even ? 1.0f : (farthest - distances[row]) / (farthest - nearest);
             AddScoreAt(table, row, closeness * static_cast<float>(i) / divisor);
         }
     }

@@ -16,7 +16,7 @@ void BIStrategySweeping::RateRemoval(const BIBrick::BrickSet& candidates, const 
     const u32 count = table.Take(candidates);
     for (u32 row = 0; row < count; ++row)
     {
-        const Vector3 corner = table.GetBrick(row)->GetReferencePoint(0);
+        const Vector3& corner = table.GetLowCorner(row);
         lowest.x = std::min(lowest.x, corner.x);
         lowest.z = std::min(lowest.z, corner.z);
         highest.x = std::max(highest.x, corner.x);
@@ -26,7 +26,7 @@ void BIStrategySweeping::RateRemoval(const BIBrick::BrickSet& candidates, const 
     const float rangeZ = highest.z - lowest.z;
     for (u32 row = 0; row < count; ++row)
     {
-        const Vector3 corner = table.GetBrick(row)->GetReferencePoint(0);
+        const Vector3& corner = table.GetLowCorner(row);
         const float fx = std::fabs(rangeX) >= 0.00001f ? (corner.x - lowest.x) / rangeX : 0.0f;
         const float fz = std::fabs(rangeZ) >= 0.00001f ? (corner.z - lowest.z) / rangeZ : 0.0f;
         AddScoreAt(table, row, (fx + fz) * 0.5f);
