@@ -357,6 +357,87 @@ return {
     }
 }
 
+// A brick seen from as far as the camera goes covers a few pixels: it is drawn there in its
+// colour, inside the outline its corners make on the screen, as it is close up.
+TEST_F(KivmakerLookGuiTest, ABrickSeenFromAfarStillShowsInItsColourWhereItStands)
+{
+    ASSERT_NO_FATAL_FAILURE(RunLookSession({{kBrick2x4, BuildingSession::At(0.0f, 0.0f, 0.0f), kRed}}, R"lua(
+local function SayCorners(prefix)
+    return function()
+        local n = 0
+        for _, x in ipairs({-0.8, 0.8}) do
+            for _, y in ipairs({0.0, 1.13}) do
+                for _, z in ipairs({-1.6, 1.6}) do
+                    n = n + 1
+                    local sx, sy = Screen(x, y, z)
+                    Say(string.format('pointer %s%d %d %d', prefix, n, sx, sy))
+                end
+            end
+        end
+    end
+end
+local function Distance()
+    local px, py, pz, tx, ty, tz = view:GetCameraPlace()
+    return math.sqrt((px - tx) ^ 2 + (py - ty) ^ 2 + (pz - tz) ^ 2)
+end
+return {
+    function() MoveTo(0, 0) end,
+    SayCorners('near'),
+    Look('near'),
+    function()
+        for _ = 1, 1000 do
+            local before = Distance()
+            view:ZoomInOut(-20)
+            if Distance() <= before then break end
+        end
+        Say(string.format('distance %.1f', Distance()))
+    end,
+    SayCorners('far'),
+    Look('far'),
+}
+)lua"));
+    KeepPictures("afar");
+    for (const char* name : {"near", "far"})
+    {
+        SCOPED_TRACE(name);
+        const Look& look = LookAt(name);
+        const int menuBar = MenuBarOf(look);
+        QRect outline;
+        for (int n = 1; n <= 8; ++n)
+        {
+            const std::string corner = name + std::to_string(n);
+            ASSERT_EQ(reported.pointers.count(corner), 1u) << corner << "\n" << report;
+            const QPoint point = reported.pointers[corner] + QPoint(0, menuBar);
+            outline =
+                outline.isNull() ? QRect(point, QSize(1, 1)) : outline.united(QRect(point, QSize(1, 1)));
+        }
+        // A pixel of slack for rounding either way.
+        const QRect around = outline.adjusted(-2, -2, 2, 2);
+        const QImage image = look.picture.convertToFormat(QImage::Format_RGB32);
+        int inside = 0;
+        int outside = 0;
+        for (int y = look.view.top() + menuBar; y <= look.view.bottom() + menuBar; ++y)
+        {
+            for (int x = look.view.left(); x <= look.view.right(); ++x)
+            {
+                if (!image.valid(x, y))
+                    continue;
+                const QRgb pixel = image.pixel(x, y);
+                if (qRed(pixel) > qGreen(pixel) + 40 && qRed(pixel) > qBlue(pixel) + 40)
+                    ++(around.contains(x, y) ? inside : outside);
+            }
+        }
+        EXPECT_EQ(outside, 0) << "outline " << outline.x() << " " << outline.y() << " " << outline.width()
+                              << " " << outline.height() << "\n"
+                              << report;
+        // Most of what the outline holds at either distance.
+        EXPECT_GE(inside, outline.width() * outline.height() / 4)
+            << "outline " << outline.width() << " x " << outline.height() << "\n"
+            << report;
+        EXPECT_GT(inside, 0);
+    }
+}
+
 // The edit screen in the smallest window the program allows (1024 by 768, its first size): every
 // tool button stands clear of the other panels, with the groups panel and the hinge tool's panel
 // open as well; the colour grid of the toolbox swatch opens clear of the tool and document bars.

@@ -76,7 +76,8 @@ bool SameColour(const Color& a, const Color& b)
 
 void BrickConnectSceneControl::BIBrick::ClearMeshes()
 {
-    for (BasicArray<PlacedMesh>* list : {&meshes, &secondaryMeshes, &highlightMeshes, &physicsMeshes, &pathMeshes})
+    for (BasicArray<PlacedMesh>* list :
+         {&meshes, &secondaryMeshes, &highlightMeshes, &physicsMeshes, &pathMeshes, &coarseMeshes})
     {
         for (PlacedMesh& placed : *list)
             placed.mesh = nullptr;

@@ -20,6 +20,7 @@
 #include "PhysicsInterfaces/InterfacePointer.h"
 #include "KIVLib/BuildingView/BrickConnectSceneControlObserver.h"
 #include "KIVLib/BuildingView/KIVPostProcessor.h"
+#include "KIVLib/BuildingView/CoarseBrickBoxes.h"
 #include "KIVLib/BuildingView/SharedBatchBuffers.h"
 #include "KIVLib/BuildingView/ViewRenderOptions.h"
 #include "KIVLib/BuildingView/BuildingInstructionHolder.h"
@@ -117,6 +118,9 @@ public:
         BasicArray<PlacedMesh> highlightMeshes;
         BasicArray<PlacedMesh> physicsMeshes;
         BasicArray<PlacedMesh> pathMeshes;
+        // Boxes in the colours of `meshes`, drawn in their place while the element is too
+        // small on screen for its details to show; empty for elements of many bricks.
+        BasicArray<PlacedMesh> coarseMeshes;
         // Not counted; null for a record built from a part list.
         RigidElement* element = nullptr;
         // Listed, but its meshes are still to be built.
@@ -600,10 +604,19 @@ private:
     static void ForgetFlexPart(KIVPart& part);
     bool FlexPartInScene(KIVPart& part) const;
     // Without a frustum every record's meshes are queued; with one, only those of elements
-    // that may show inside it.
+    // that may show inside it. With pixels at unit distance, elements too far for their
+    // details to show queue their boxes.
     void QueueRecords(RenderQueue* sceneQueue, RenderQueue* overlayQueue, const Vector3& eye, bool onlyMeshes,
-                      const Frustum* visible = nullptr);
+                      const Frustum* visible = nullptr, float pixelsAtUnitDistance = 0.0f);
     static bool MayShowInside(const BIBrick& record, const Matrix3D& placement, const Frustum& visible);
+    // Whether the element's nearest point is so far that one unit of length covers fewer
+    // pixels than its bricks' details need; pixelsAtUnitDistance is what a unit covers at a
+    // distance of one.
+    static bool ShowsCoarse(const BIBrick& record, const Matrix3D& placement, const Vector3& eye,
+                            float pixelsAtUnitDistance);
+    float GetPixelsAtUnitDistance(Render* render) const;
+    void BuildCoarseMeshes(BIBrick& record);
+    BoundingBox DrawnBoundsOf(const Primitive& primitive);
     void QueueFlexParts(RenderQueue* queue, bool isolateFilter);
     void SetLights(Render* render);
     void RenderSkybox(Render* render);
@@ -651,6 +664,7 @@ private:
     MergedBatchWriter batchWriter;
     // The buffers of a loaded model's batches, while its records are built.
     SharedBatchBuffers sharedBatchBuffers;
+    CoarseBrickBoxes coarseBrickBoxes;
     bool showBricks = true;
     bool showBrickMeshes = true;
     bool isolateMode = false;

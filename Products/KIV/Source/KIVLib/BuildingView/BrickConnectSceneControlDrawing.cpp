@@ -63,6 +63,10 @@ constexpr double kMeshBuildSlice = 0.03;
 constexpr double kLoadedMeshBuildSlice = 0.25;
 // How far past its bounding sphere an element's surfaces may reach, as a share of the radius.
 constexpr float kCullMargin = 1.1f;
+// Below this many pixels a unit of length, a stud or a pin hole (0.48 across) and the
+// rounded edges cover less than a pixel: an element whose nearest point is that far draws
+// as boxes.
+constexpr float kCoarseBelowPixelsPerUnit = 2.0f;
 
 float SquaredDistance(const Vector3& a, const Vector3& b)
 {
@@ -130,8 +134,28 @@ bool BrickConnectSceneControl::MayShowInside(const BIBrick& record, const Matrix
     return visible.Classify(placed) != Frustum::Outside;
 }
 
+bool BrickConnectSceneControl::ShowsCoarse(const BIBrick& record, const Matrix3D& placement,
+                                           const Vector3& eye, float pixelsAtUnitDistance)
+{
+    if (record.coarseMeshes.IsEmpty() || !record.element || !(pixelsAtUnitDistance > 0.0f))
+        return false;
+    const Sphere& bounds = record.element->GetBoundingSphere();
+    if (!(bounds.radius > 0.0f) || !std::isfinite(bounds.radius))
+        return false;
+    const float nearest =
+        std::sqrt(SquaredDistance(bounds.center * placement, eye)) - bounds.radius * kCullMargin;
+    return nearest * kCoarseBelowPixelsPerUnit > pixelsAtUnitDistance;
+}
+
+float BrickConnectSceneControl::GetPixelsAtUnitDistance(Render* render) const
+{
+    // The projection's y scale is the cotangent of half the vertical field of view.
+    return camera ? 0.5f * render->GetViewport().GetHeight() * camera->GetProjectionMatrix().m[5] : 0.0f;
+}
+
 void BrickConnectSceneControl::QueueRecords(RenderQueue* sceneQueue, RenderQueue* overlayQueue,
-                                            const Vector3& eye, bool onlyMeshes, const Frustum* visible)
+                                            const Vector3& eye, bool onlyMeshes, const Frustum* visible,
+                                            float pixelsAtUnitDistance)
 {
     for (BIBrick& record : meshRecords)
     {
@@ -146,7 +170,8 @@ void BrickConnectSceneControl::QueueRecords(RenderQueue* sceneQueue, RenderQueue
         Matrix3D transform;
         if (showsMeshes && (onlyMeshes || showBrickMeshes))
         {
-            for (const PlacedMesh& placed : record.meshes)
+            const bool coarse = ShowsCoarse(record, placement, eye, pixelsAtUnitDistance);
+            for (const PlacedMesh& placed : coarse ? record.coarseMeshes : record.meshes)
             {
                 const float depth = place(placed, transform);
                 sceneQueue->Add(placed.mesh.Get(), transform, depth, static_cast<s32>(placed.layer), placed.alpha);
@@ -223,7 +248,8 @@ void BrickConnectSceneControl::Draw(ControlRenderContext& context)
                 // Elements wholly outside the view cost the driver their vertices all the same.
                 Frustum visible;
                 GetPickFrustum(Rect(Vector2(), GetSize()), visible);
-                QueueRecords(sceneQueue, overlayQueue, camera->GetPosition(), false, &visible);
+                QueueRecords(sceneQueue, overlayQueue, camera->GetPosition(), false, &visible,
+                             GetPixelsAtUnitDistance(render));
                 AddWireMarkers(overlayQueue);
                 QueueLivePhysics(overlayQueue);
             }

@@ -45,6 +45,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,6 +56,9 @@ namespace {
 // Changes of up to this many rigid elements (a placement, a paste) show in the same frame;
 // larger ones (a load) are built across frames.
 constexpr u32 kImmediateMeshLimit = 64;
+// Elements of more bricks than this are drawn whole at any distance: they are large on screen
+// while any of their bricks is near, and their boxes would cost memory and load time.
+constexpr u32 kCoarseBrickLimit = 16;
 
 } // namespace
 
@@ -81,6 +85,7 @@ void BrickConnectSceneControl::DestroyMeshRecords()
     pendingScan = 0;
     pendingAfterLoad = false;
     sharedBatchBuffers.Clear();
+    coarseBrickBoxes.Clear();
     StopMeshTicks();
 }
 
@@ -265,6 +270,84 @@ void BrickConnectSceneControl::BuildRigidElementMeshes(BIBrick& record, Material
     BoundingBox box;
     rigid->GetBoundingBox(box, false);
     BuildAccumulatedMeshes(target, material, record, false, box.GetCenter());
+    BuildCoarseMeshes(record);
+}
+
+BoundingBox BrickConnectSceneControl::DrawnBoundsOf(const Primitive& primitive)
+{
+    const u32 designID = primitive.GetDesignID();
+    if (const BoundingBox* known = coarseBrickBoxes.FindBounds(designID))
+        return *known;
+    // The design's declared box holds its collars, clips and clearances all round, which a
+    // box in its place would show; what is drawn of it is tighter.
+    BoundingBox drawn;
+    bool any = false;
+    const auto& imports = sceneManager->GetRoundEdgePrimitives().imports;
+    if (const auto found = imports.find(designID); found != imports.end())
+    {
+        for (const GeometryAccum::ImportGeometry& mesh : found->second.meshes)
+        {
+            for (u32 v = 0; mesh.positions && v < mesh.vertexCount; ++v)
+            {
+                const BoundingBox point(mesh.positions[v], Vector3());
+                if (any)
+                    drawn.Union(point);
+                else
+                    drawn = point;
+                any = true;
+            }
+        }
+    }
+    if (!any)
+        drawn = primitive.GetBoundingBox();
+    coarseBrickBoxes.KeepBounds(designID, drawn);
+    return drawn;
+}
+
+void BrickConnectSceneControl::BuildCoarseMeshes(BIBrick& record)
+{
+    Render* render = GetRender();
+    if (!render || !record.element || record.meshes.IsEmpty() || wireframe || isolateMode)
+        return;
+    // A box a brick, in its main colour; the boxes of one colour share a buffer.
+    std::map<u32, std::vector<CoarseBrickBoxes::Box>> boxesOfMaterial;
+    u32 bricks = 0;
+    for (const RefPointer<PrimitiveRigidElement>& primitiveRigid :
+         record.element->GetPrimitiveRigidElements())
+    {
+        for (const RefPointer<PrimitiveElement>& element : primitiveRigid->GetPrimitiveElements())
+        {
+            if (element->IsHidden())
+                continue;
+            Part* part = element->GetPart();
+            const Primitive* primitive = element->GetPrimitive();
+            // Flexible parts bend away from any box.
+            if (!part || !primitive || part->GetElements().GetSize() != 1 ||
+                part->GetNumberOfMaterials() == 0 || ++bricks > kCoarseBrickLimit)
+                return;
+            CoarseBrickBoxes::Box box;
+            box.bounds = DrawnBoundsOf(*primitive);
+            box.placement = primitiveRigid->GetTransformation() * element->GetStoredTransformation();
+            boxesOfMaterial[part->GetMaterial(0)].push_back(box);
+        }
+    }
+    BasicArray<PlacedMesh> coarse;
+    for (const auto& [materialID, boxes] : boxesOfMaterial)
+    {
+        Material* material =
+            sceneManager->GetMaterial(materialID, BrickConnectSceneManager::kBuildingViewKind);
+        // A see-through brick shows what is behind it, which its box would not.
+        if (!material || !material->IsOpaque())
+            return;
+        const RefPointer<VertexBuffer> buffer = coarseBrickBoxes.GetBuffer(*render, boxes);
+        if (!buffer)
+            return;
+        PlacedMesh placed;
+        placed.center = record.meshes[0].center;
+        placed.mesh = Make<SingleMesh>(material, buffer.Get());
+        coarse.Append(placed);
+    }
+    record.coarseMeshes = coarse;
 }
 
 void BrickConnectSceneControl::FilterIsolatedPatches(GeometryAccum::Target& target)
