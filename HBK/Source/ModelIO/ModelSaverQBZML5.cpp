@@ -2,6 +2,7 @@
 
 #include "Base/Geometry/Matrix3D.h"
 #include "Base/Geometry/Vector3.h"
+#include "Base/Refusal.h"
 #include "ModelIO/ModelDocumentFile.h"
 #include "ModelIO/ModelMetaNames.h"
 #include "ModelIO/ModelXMLTextEscaping.h"
@@ -26,14 +27,15 @@ ModelSaverQBZML5::~ModelSaverQBZML5() = default;
 bool ModelSaverQBZML5::Save(const Path& path, const StorageScene2& scene)
 {
     Refusal refusal;
-    if (!CheckMetaNames(scene.metas, refusal))
+    if (CheckMetaNames(scene.metas, refusal))
     {
-        errorText = refusal.GetReason();
-        return false;
+        AString document;
+        WriteDocument(document, scene);
+        if (WriteModelDocumentFile(path, document, refusal))
+            return true;
     }
-    AString document;
-    WriteDocument(document, scene);
-    return WriteModelDocumentFile(path, document, errorText);
+    errorText = refusal.GetReason();
+    return false;
 }
 
 bool ModelSaverQBZML5::SaveStorageScene(const Path&, const StorageScene&)
