@@ -1,5 +1,6 @@
 #include "ModelIO/ModelSaverQBZML5.h"
 
+#include "Base/Assertions.h"
 #include "Base/Geometry/Matrix3D.h"
 #include "Base/Geometry/Vector3.h"
 #include "Base/Refusal.h"
@@ -55,6 +56,10 @@ void ModelSaverQBZML5::ClearIDs()
 
 void ModelSaverQBZML5::WriteDocument(AString& out, const StorageScene2& scene)
 {
+    // Every document clears its IDs at its end, so none can name a record of an earlier tree.
+    VARO_ASSERT(cameraIDs.IsEmpty() && brickIDs.IsEmpty() && partIDs.IsEmpty() && boneIDs.IsEmpty() &&
+                    rigidIDs.IsEmpty(),
+                "reference IDs of an earlier document remain");
     errorText.Clear();
     text.Clear();
 
