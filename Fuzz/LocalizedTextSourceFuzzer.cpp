@@ -4,6 +4,7 @@
 
 #include "Base/AString.h"
 #include "Base/BasicArray.h"
+#include "Base/Refusal.h"
 #include "Resources/LocalizedTextSource.h"
 #include "Resources/LocalizedTextTable.h"
 #include "Storage/File.h"
@@ -56,16 +57,16 @@ KIVMAKER_FUZZ_TARGET(LocalizedTextSourceFuzzer)
     if (!file || !ReadFileToAString(file.Get(), source))
         return;
     Entries entries;
-    String error;
-    if (!LocalizedTextSource::Parse(source, entries, error))
+    Refusal refusal;
+    if (!LocalizedTextSource::Parse(source, entries, refusal))
     {
-        Fuzz::Check(!error.IsEmpty(), "a refused source names the bad line");
+        Fuzz::Check(!refusal.GetReason().IsEmpty(), "a refused source names the bad line");
         return;
     }
 
     const AString formatted = LocalizedTextSource::Format(entries);
     Entries again;
-    Fuzz::Check(LocalizedTextSource::Parse(formatted, again, error), "a formatted source parses");
+    Fuzz::Check(LocalizedTextSource::Parse(formatted, again, refusal), "a formatted source parses");
     Fuzz::Check(SameEntries(entries, again), "a formatted source parses back to the same entries");
     CheckTableKeepsEntries(entries);
 }

@@ -2,7 +2,7 @@
 // rigid, read from its folder as the database's load reads it. A refused file
 // says why and leaves no design on the list.
 
-#include "Base/String.h"
+#include "Base/Refusal.h"
 #include "BrickDatabase/RigidDesignList.h"
 #include "Support/FuzzMemoryFolder.h"
 #include "Support/FuzzTarget.h"
@@ -15,14 +15,14 @@ KIVMAKER_FUZZ_TARGET(RigidDesignListFuzzer)
     if (!folder.WriteFile(RigidDesignList::FileName, data, size))
         return;
     RigidDesignList list;
-    String error;
-    if (list.Read(folder.Get(), error))
+    Refusal refusal;
+    if (list.Read(folder.Get(), refusal))
     {
         Fuzz::Check(list.GetDesignIDs().GetSize() <= RigidDesignList::MaximumDesigns, "a read list stays within its cap");
         for (u32 designID : list.GetDesignIDs())
             Fuzz::Check(list.Contains(designID), "every listed design is found");
         return;
     }
-    Fuzz::Check(!error.IsEmpty(), "a refused list says why");
+    Fuzz::Check(refusal.IsRefused() && !refusal.GetReason().IsEmpty(), "a refused list says why");
     Fuzz::Check(list.GetDesignIDs().IsEmpty(), "a refused list names no design");
 }

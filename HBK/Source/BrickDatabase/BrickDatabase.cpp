@@ -2,6 +2,7 @@
 
 #include "Base/OperationQueue.h"
 #include "Base/Preferences.h"
+#include "Base/Refusal.h"
 #include "Resources/XMLDOMAString.h"
 #include "Base/TraceHook.h"
 #include "BrickDatabase/BrickDatabaseLoadXMLOperation.h"
@@ -93,9 +94,9 @@ bool BrickDatabase::Load(bool definitionsOnly, bool loadAssemblies, const ModelR
     if (loadAssemblies)
         LoadAssemblies(String("Assemblies"), modelReaders, assemblyParts);
     StoreBrickRecords(operations, assemblyParts);
-    String listError;
-    if (!rigidDesigns.Read(directory.Get(), listError))
-        Trace(String("BrickDatabase: The rigid design list could not be read: ") += listError);
+    Refusal listRefusal;
+    if (!rigidDesigns.Read(directory.Get(), listRefusal))
+        Trace(String("BrickDatabase: The rigid design list could not be read: ") += listRefusal.GetReason());
 
     if (definitionsOnly)
     {

@@ -1,5 +1,6 @@
 #include "BrickDatabase/RigidDesignList.h"
 
+#include "Base/Refusal.h"
 #include "Resources/XMLDOMAString.h"
 #include "Storage/Directory.h"
 #include "Storage/File.h"
@@ -27,28 +28,27 @@ bool ParseDesignID(const AString& text, u32& designID)
     return true;
 }
 
-bool RefuseRigidDesignList(const char* reason, BasicArray<u32>& list, String& error)
+bool RefuseRigidDesignList(const char* reason, BasicArray<u32>& list, Refusal& refusal)
 {
     list.Clear();
-    error = String(reason);
-    return false;
+    return refusal.Refuse(reason);
 }
 
 } // namespace
 
-bool RigidDesignList::Read(Directory* folder, String& error)
+bool RigidDesignList::Read(Directory* folder, Refusal& refusal)
 {
     designIDs.Clear();
     RefPointer<File> file = folder ? folder->OpenFile(String(FileName), ModeRead, false, nullptr) : nullptr;
     if (!file)
         return true;
     if (file->GetSize() > MaximumFileSize)
-        return RefuseRigidDesignList("the file is too large", designIDs, error);
+        return RefuseRigidDesignList("the file is too large", designIDs, refusal);
     XMLDOMAString document;
     if (!document.Load(file.Get(), nullptr))
-        return RefuseRigidDesignList("the file is no XML", designIDs, error);
+        return RefuseRigidDesignList("the file is no XML", designIDs, refusal);
     if (document.GetName() != AString(RootElement))
-        return RefuseRigidDesignList("the root element is not RigidDesigns", designIDs, error);
+        return RefuseRigidDesignList("the root element is not RigidDesigns", designIDs, refusal);
     for (const RefPointer<XMLDOMNodeAString>& child : document.GetChildren())
     {
         if (child->GetName() != AString(DesignElement))
@@ -56,9 +56,9 @@ bool RigidDesignList::Read(Directory* folder, String& error)
         AString text;
         u32 designID = 0;
         if (!child->GetAttribute(AString(DesignIDAttribute), text) || !ParseDesignID(text, designID))
-            return RefuseRigidDesignList("a Design element has no decimal designID", designIDs, error);
+            return RefuseRigidDesignList("a Design element has no decimal designID", designIDs, refusal);
         if (designIDs.GetSize() == MaximumDesigns)
-            return RefuseRigidDesignList("the list names too many designs", designIDs, error);
+            return RefuseRigidDesignList("the list names too many designs", designIDs, refusal);
         designIDs.Append(designID);
     }
     return true;

@@ -7,6 +7,7 @@
 namespace VARO {
 
 class Directory;
+class Refusal;
 
 // The designs whose planar connections are always made rigid, as the database folder's
 // "RigidDesigns.xml" lists them:
@@ -24,8 +25,8 @@ public:
     static constexpr u32 MaximumDesigns = 4096;
 
     // Replaces the list by the folder's file. A missing file gives an empty list and true;
-    // a file that is no list gives an empty list, false and the reason in error.
-    bool Read(Directory* folder, String& error);
+    // a file that is no list gives an empty list and false, refused with the reason.
+    bool Read(Directory* folder, Refusal& refusal);
 
     bool Contains(u32 designID) const;
     const BasicArray<u32>& GetDesignIDs() const { return designIDs; }

@@ -1,24 +1,28 @@
 #include "ModelIO/ModelDocumentFile.h"
 
+#include "Base/Refusal.h"
 #include "Resources/ResourceFiles.h"
 #include "Storage/Path.h"
 
 namespace VARO {
 
-bool WriteModelDocumentFile(const Path& path, const AString& document, String& errorText)
+namespace {
+
+bool RefuseModelDocumentPath(const char* reason, const Path& path, Refusal& refusal)
+{
+    String text(reason);
+    text.Append(path.GetString(true));
+    return refusal.Refuse(text);
+}
+
+} // namespace
+
+bool WriteModelDocumentFile(const Path& path, const AString& document, Refusal& refusal)
 {
     if (!path.GetDirectory() || path.GetName().IsEmpty())
-    {
-        errorText = "Unable to open file: ";
-        errorText.Append(path.GetString(true));
-        return false;
-    }
+        return RefuseModelDocumentPath("Unable to open file: ", path, refusal);
     if (!ReplaceFileContents(path, document.GetData(), document.GetLength()))
-    {
-        errorText = "Unable to write to file: ";
-        errorText.Append(path.GetString(true));
-        return false;
-    }
+        return RefuseModelDocumentPath("Unable to write to file: ", path, refusal);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "ModelIO/ModelLoader.h"
 
+#include "Base/Assertions.h"
 #include "Base/BasicSet.h"
 #include "Base/Geometry/Matrix3D.h"
 #include "Base/SceneHeapScope.h"
@@ -269,6 +270,9 @@ void ModelLoader::ResetErrors()
 
 void ModelLoader::RecordError(Error* record)
 {
+    // The flag word tells the kinds apart only while each record is of exactly one.
+    VARO_ASSERT(record && record->kind != noError && (record->kind & (record->kind - 1)) == 0,
+                "a load error is recorded without exactly one kind");
     errors.Append(RefPointer<Error>(record));
     errorFlags |= record->kind;
 }

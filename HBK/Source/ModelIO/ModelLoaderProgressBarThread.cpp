@@ -1,5 +1,6 @@
 #include "ModelIO/ModelLoaderProgressBarThread.h"
 
+#include "Base/Assertions.h"
 #include "Base/Preferences.h"
 #include "Base/SceneHeapScope.h"
 #include "Base/TraceHook.h"
@@ -36,6 +37,9 @@ bool ModelLoaderProgressBarThread::StartLoad(Scene* target, StorageScene2* store
                                              ModelLoadServices* loadServices,
                                              BasicArray<RefPointer<Part>>* flexible)
 {
+    // Its results are read after the one run; a second start would overwrite the job a
+    // running thread uses, or results already handed on.
+    VARO_ASSERT(GetThreadId() == 0, "a load thread is started for a second load");
     if (!target || !stored)
         return false;
     InstallSnapshotDumpWriter();

@@ -3,6 +3,7 @@
 #include "Base/BasicMap.h"
 #include "Base/Geometry/Matrix3D.h"
 #include "Base/Geometry/Vector3.h"
+#include "Base/Refusal.h"
 #include "Base/TraceHook.h"
 #include "ModelIO/ModelDocumentFile.h"
 #include "ModelIO/ModelMetaNames.h"
@@ -527,14 +528,15 @@ bool ModelSaverQBZML4::SaveStorageScene(const Path& path, const StorageScene& sc
 {
     errorText.Clear();
     Refusal refusal;
-    if (!CheckMetaNames(scene.metas, refusal))
+    if (CheckMetaNames(scene.metas, refusal))
     {
-        errorText = refusal.GetReason();
-        return false;
+        AString document;
+        WriteDocument(document, scene);
+        if (WriteModelDocumentFile(path, document, refusal))
+            return true;
     }
-    AString document;
-    WriteDocument(document, scene);
-    return WriteModelDocumentFile(path, document, errorText);
+    errorText = refusal.GetReason();
+    return false;
 }
 
 void ModelSaverQBZML4::WriteDocument(AString& out, const StorageScene& scene)

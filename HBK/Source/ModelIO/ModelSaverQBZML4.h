@@ -42,6 +42,7 @@ private:
 
     void NoteOmissions(const StorageScene2& source);
 
+    // The reason the last save's refusal gave.
     String errorText;
     String omissionText;
     BasicArray<RefPointer<StorageScene2::Brick>> omittedBricks;

@@ -1,7 +1,9 @@
 #include "ModelIO/ModelSaverQBZML5.h"
 
+#include "Base/Assertions.h"
 #include "Base/Geometry/Matrix3D.h"
 #include "Base/Geometry/Vector3.h"
+#include "Base/Refusal.h"
 #include "ModelIO/ModelDocumentFile.h"
 #include "ModelIO/ModelMetaNames.h"
 #include "ModelIO/ModelXMLTextEscaping.h"
@@ -26,14 +28,15 @@ ModelSaverQBZML5::~ModelSaverQBZML5() = default;
 bool ModelSaverQBZML5::Save(const Path& path, const StorageScene2& scene)
 {
     Refusal refusal;
-    if (!CheckMetaNames(scene.metas, refusal))
+    if (CheckMetaNames(scene.metas, refusal))
     {
-        errorText = refusal.GetReason();
-        return false;
+        AString document;
+        WriteDocument(document, scene);
+        if (WriteModelDocumentFile(path, document, refusal))
+            return true;
     }
-    AString document;
-    WriteDocument(document, scene);
-    return WriteModelDocumentFile(path, document, errorText);
+    errorText = refusal.GetReason();
+    return false;
 }
 
 bool ModelSaverQBZML5::SaveStorageScene(const Path&, const StorageScene&)
@@ -53,6 +56,10 @@ void ModelSaverQBZML5::ClearIDs()
 
 void ModelSaverQBZML5::WriteDocument(AString& out, const StorageScene2& scene)
 {
+    // Every document clears its IDs at its end, so none can name a record of an earlier tree.
+    VARO_ASSERT(cameraIDs.IsEmpty() && brickIDs.IsEmpty() && partIDs.IsEmpty() && boneIDs.IsEmpty() &&
+                    rigidIDs.IsEmpty(),
+                "reference IDs of an earlier document remain");
     errorText.Clear();
     text.Clear();
 

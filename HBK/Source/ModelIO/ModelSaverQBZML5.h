@@ -81,6 +81,7 @@ private:
     void WriteBoneRefs(const BasicArray<RefPointer<Scene::Bone>>& bones);
     void WritePartRefs(const BasicArray<RefPointer<Scene::Part>>& parts);
 
+    // The reason the last save's refusal gave.
     String errorText;
     String text;
     // Reference IDs of the records written so far, by record; only filled while a document

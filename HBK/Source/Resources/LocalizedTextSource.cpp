@@ -1,5 +1,6 @@
 #include "Resources/LocalizedTextSource.h"
 
+#include "Base/Refusal.h"
 #include "Base/TextEncoding.h"
 
 namespace VARO {
@@ -22,15 +23,12 @@ bool IsValidUTF8(const AString& bytes, const String& decoded)
 
 } // namespace
 
-bool LocalizedTextSource::Parse(const AString& utf8, BasicArray<Entry>& entries, String& error)
+bool LocalizedTextSource::Parse(const AString& utf8, BasicArray<Entry>& entries, Refusal& refusal)
 {
     const String text =
         utf8.IsEmpty() ? String() : DecodeString(TextEncoding::UTF8, utf8.GetData(), utf8.GetLength());
     if (!IsValidUTF8(utf8, text))
-    {
-        error = String("the text is not valid UTF-8");
-        return false;
-    }
+        return refusal.Refuse("the text is not valid UTF-8");
     BasicArray<String> lines;
     text.Split(u'\n', lines);
     BasicArray<Entry> parsed;
@@ -42,12 +40,9 @@ bool LocalizedTextSource::Parse(const AString& utf8, BasicArray<Entry>& entries,
         if (line.IsEmpty() || line.StartsWith(u'#'))
             continue;
         Entry entry;
-        String problem;
+        Refusal problem;
         if (!ParseLine(line, entry, problem))
-        {
-            error = LineError(i + 1, problem);
-            return false;
-        }
+            return refusal.Refuse(LineError(i + 1, problem.GetReason()));
         for (const Entry& earlier : parsed)
         {
             if (earlier.first.EqualsNoCase(entry.first))
@@ -55,8 +50,7 @@ bool LocalizedTextSource::Parse(const AString& utf8, BasicArray<Entry>& entries,
                 String repeated("the key ");
                 repeated.Append(entry.first);
                 repeated.Append(" is given twice");
-                error = LineError(i + 1, repeated);
-                return false;
+                return refusal.Refuse(LineError(i + 1, repeated));
             }
         }
         parsed.Append(entry);
@@ -65,30 +59,21 @@ bool LocalizedTextSource::Parse(const AString& utf8, BasicArray<Entry>& entries,
     return true;
 }
 
-bool LocalizedTextSource::ParseLine(const String& line, Entry& entry, String& problem)
+bool LocalizedTextSource::ParseLine(const String& line, Entry& entry, Refusal& problem)
 {
     // The table ends every key and text at a NUL.
     if (line.Find(u'\0') != String::npos)
-    {
-        problem = String("a NUL character, which a table cannot hold");
-        return false;
-    }
+        return problem.Refuse("a NUL character, which a table cannot hold");
     const u32 tab = line.Find(u'\t');
     if (tab == String::npos)
-    {
-        problem = String("no tab between key and text");
-        return false;
-    }
+        return problem.Refuse("no tab between key and text");
     entry.first = line.SubString(0, tab);
     if (entry.first.IsEmpty() || !entry.first.IsASCII())
-    {
-        problem = String("the key is empty or not ASCII");
-        return false;
-    }
+        return problem.Refuse("the key is empty or not ASCII");
     return Unescape(line.SubString(tab + 1), entry.second, problem);
 }
 
-bool LocalizedTextSource::Unescape(const String& text, String& out, String& problem)
+bool LocalizedTextSource::Unescape(const String& text, String& out, Refusal& problem)
 {
     out.Clear();
     for (u32 i = 0; i < text.GetLength(); ++i)
@@ -115,8 +100,7 @@ bool LocalizedTextSource::Unescape(const String& text, String& out, String& prob
             out.Append(u'\\');
             break;
         default:
-            problem = String("unknown escape after a backslash");
-            return false;
+            return problem.Refuse("unknown escape after a backslash");
         }
         ++i;
     }

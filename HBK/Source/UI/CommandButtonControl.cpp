@@ -1,5 +1,7 @@
 #include "UI/CommandButtonControl.h"
 
+#include "Base/Assertions.h"
+
 namespace VARO {
 
 CommandButtonControl::CommandButtonControl(ControlManager* owner) : ButtonControl(owner) {}
@@ -28,8 +30,10 @@ void CommandButtonControl::OnConnect(Command* connected)
     SetEnable(connected->GetEnable());
 }
 
-void CommandButtonControl::OnDisconnect(Command*)
+void CommandButtonControl::OnDisconnect(Command* disconnected)
 {
+    // Held from OnConnect on, so the command outlives the button's observing it.
+    VARO_ASSERT(disconnected == command.Get(), "a button leaves a command it did not hold");
     command = nullptr;
 }
 

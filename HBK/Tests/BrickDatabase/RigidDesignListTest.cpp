@@ -1,5 +1,6 @@
 #include "BrickDatabase/RigidDesignList.h"
 
+#include "Base/Refusal.h"
 #include "BrickDatabase/BrickDatabase.h"
 #include "BrickDatabaseTestSupport.h"
 
@@ -25,8 +26,9 @@ TEST(RigidDesignListTest, ReadsTheDesignsInFileOrder)
                                      "  <Design designID=\"3005\"/>\n  <Design designID=\"4294967295\"/>\n"
                                      "</RigidDesigns>\n");
     RigidDesignList list;
-    String error;
-    ASSERT_TRUE(list.Read(folder.Open().Get(), error));
+    Refusal refusal;
+    ASSERT_TRUE(list.Read(folder.Open().Get(), refusal));
+    EXPECT_FALSE(refusal.IsRefused());
     EXPECT_EQ(IDsOf(list), (std::vector<u32>{3794, 3005, 4294967295u}));
     EXPECT_TRUE(list.Contains(3005));
     EXPECT_FALSE(list.Contains(7));
@@ -38,10 +40,10 @@ TEST(RigidDesignListTest, MissingFileGivesAnEmptyList)
     TemporaryFolder folder;
     folder.Write("RigidDesigns.xml", "<RigidDesigns><Design designID=\"1\"/></RigidDesigns>");
     RigidDesignList list;
-    String error;
-    ASSERT_TRUE(list.Read(folder.Open().Get(), error));
+    Refusal refusal;
+    ASSERT_TRUE(list.Read(folder.Open().Get(), refusal));
     folder.Remove("RigidDesigns.xml");
-    EXPECT_TRUE(list.Read(folder.Open().Get(), error));
+    EXPECT_TRUE(list.Read(folder.Open().Get(), refusal));
     EXPECT_TRUE(list.GetDesignIDs().IsEmpty());
 }
 
@@ -66,12 +68,12 @@ TEST_P(RigidDesignListBadInputTest, IsRefusedWithAReason)
     TemporaryFolder folder;
     folder.Write("RigidDesigns.xml", "<RigidDesigns><Design designID=\"1\"/></RigidDesigns>");
     RigidDesignList list;
-    String error;
-    ASSERT_TRUE(list.Read(folder.Open().Get(), error));
+    Refusal refusal;
+    ASSERT_TRUE(list.Read(folder.Open().Get(), refusal));
     folder.Write("RigidDesigns.xml", GetParam().text);
-    EXPECT_FALSE(list.Read(folder.Open().Get(), error));
+    EXPECT_FALSE(list.Read(folder.Open().Get(), refusal));
     EXPECT_TRUE(list.GetDesignIDs().IsEmpty());
-    EXPECT_EQ(ToStd(error), GetParam().reason);
+    EXPECT_EQ(ToStd(refusal.GetReason()), GetParam().reason);
 }
 
 std::string ManyDesigns(u32 count)

@@ -296,5 +296,22 @@ TEST_F(ModelLoaderProgressBarThreadTest, AStartWithoutASceneOrModelFails)
     EXPECT_FALSE(thread.HasLoadedModel());
 }
 
+#ifndef NDEBUG
+using ModelLoaderProgressBarThreadDeathTest = ModelLoaderProgressBarThreadTest;
+
+// A thread serves one load: its results stay for the handler, which makes a new thread for
+// the next load.
+TEST_F(ModelLoaderProgressBarThreadDeathTest, AThreadStartedASecondTimeStops)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    RefPointer<StorageScene2> tree = NewTree();
+    builder.Add(*tree, Brick2x4, At(Vector3()), 5);
+    Run(*tree);
+    ASSERT_TRUE(handler.HasLoadedModel());
+    EXPECT_DEATH(static_cast<void>(handler.Thread()->StartLoad(world.scene.Get(), tree.Get(), nullptr, nullptr)),
+                 "a load thread is started for a second load");
+}
+#endif
+
 } // namespace
 } // namespace VARO::ModelIOTest

@@ -33,6 +33,8 @@ public:
             RecordError(new ParserError());
         return !fail;
     }
+    // What a reader of its own would record.
+    void RecordOfKind(u32 kind) { RecordError(new Error(kind, String("scripted"))); }
 
     bool fail = false;
     int reads = 0;
@@ -54,6 +56,20 @@ TEST(ModelLoaderTest, AMissingFileGivesOnePathErrorWithTheFullPath)
     EXPECT_EQ(RecordTexts(*loader), std::vector<std::string>{"pathError path " + folderText + "/missing.qbzml"});
     EXPECT_TRUE(tree->IsEmpty());
 }
+
+#ifndef NDEBUG
+// The flag word sums the records up only while each has one kind: a reader that records
+// none, or two at once, stops at the record.
+TEST(ModelLoaderDeathTest, ARecordOfNoneOrOfTwoKindsStopsTheReader)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    RefPointer<ScriptedLoader> loader = Make<ScriptedLoader>();
+    loader->RecordOfKind(ModelLoader::miscError);
+    EXPECT_EQ(loader->GetErrorFlags(), ModelLoader::miscError);
+    for (const u32 kind : {ModelLoader::noError, ModelLoader::partError | ModelLoader::brickError})
+        EXPECT_DEATH(loader->RecordOfKind(kind), "a load error is recorded without exactly one kind") << kind;
+}
+#endif
 
 TEST(ModelLoaderTest, AnEmptyFileGivesOneContentErrorAndIsNeverRead)
 {

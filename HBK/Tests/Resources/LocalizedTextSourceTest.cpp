@@ -1,4 +1,5 @@
 #include "Resources/LocalizedTextSource.h"
+#include "Base/Refusal.h"
 #include "Support/TestText.h"
 
 #include <gtest/gtest.h>
@@ -10,11 +11,11 @@ namespace {
 
 bool ParseText(const std::string& text, BasicArray<LocalizedTextSource::Entry>& entries, std::string& error)
 {
-    String message;
+    Refusal refusal;
     const bool parsed =
-        LocalizedTextSource::Parse(AString(text.data(), static_cast<u32>(text.size())), entries, message);
-    error = ToStd(message);
-    return parsed;
+        LocalizedTextSource::Parse(AString(text.data(), static_cast<u32>(text.size())), entries, refusal);
+    error = ToStd(refusal.GetReason());
+    return parsed && !refusal.IsRefused();
 }
 
 TEST(LocalizedTextSourceTest, LinesCommentsAndEscapes)

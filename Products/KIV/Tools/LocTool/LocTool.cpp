@@ -6,6 +6,7 @@
 
 #include "Base/AString.h"
 #include "Base/Platform.h"
+#include "Base/Refusal.h"
 #include "Resources/LocalizedTextSource.h"
 #include "Resources/LocalizedTextTable.h"
 #include "Resources/ResourceFiles.h"
@@ -77,10 +78,10 @@ int Build(const char* sourcePath, const char* tablePath)
     if (!ReadFile(sourcePath, source))
         return 1;
     BasicArray<LocalizedTextSource::Entry> entries;
-    String error;
-    if (!LocalizedTextSource::Parse(source, entries, error))
+    Refusal refusal;
+    if (!LocalizedTextSource::Parse(source, entries, refusal))
     {
-        std::fprintf(stderr, "%s: %s\n", sourcePath, ToStd(error).c_str());
+        std::fprintf(stderr, "%s: %s\n", sourcePath, ToStd(refusal.GetReason()).c_str());
         return 1;
     }
     AString table;

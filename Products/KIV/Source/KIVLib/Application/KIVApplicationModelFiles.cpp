@@ -1,3 +1,4 @@
+#include "Base/Assertions.h"
 #include "Base/MainUpdater.h"
 #include "Base/ObjectFactory.h"
 #include "Base/Platform.h"
@@ -306,6 +307,7 @@ bool KIVApplication::OpenStoredModel(const Path& path, StorageScene2* model)
 void KIVApplication::PrepareModelLoad(StorageScene2* model)
 {
     BrickConnectSceneControl* view = GetBuildingView();
+    VARO_ASSERT(view != nullptr, "a model load starts without a building view to load into");
     importing = false;
     view->Clear();
     KIVBrands stored = KIVBrand;
@@ -318,7 +320,9 @@ void KIVApplication::PrepareModelLoad(StorageScene2* model)
 
 void KIVApplication::StartWatchingLoad(const char* progressText)
 {
-    modelLoad.Begin();
+    // Every way in refuses while a load runs: one load is watched at a time.
+    [[maybe_unused]] const bool begun = modelLoad.Begin();
+    VARO_ASSERT(begun, "a load is watched while another one runs");
     UpdateObserver::Connect(MainUpdater::Get().Get());
     if (progressDialog)
     {
@@ -329,6 +333,7 @@ void KIVApplication::StartWatchingLoad(const char* progressText)
 
 void KIVApplication::Update()
 {
+    VARO_ASSERT(loadHandler, "a load is watched without the handler that runs it");
     if (!loadHandler)
     {
         UpdateObserver::Disconnect();
@@ -348,8 +353,10 @@ void KIVApplication::Update()
 
 void KIVApplication::FinishLoad()
 {
+    VARO_ASSERT(loadHandler && !loadHandler->IsLoading(), "a load is finished while its thread still fills the scene");
     UpdateObserver::Disconnect();
-    modelLoad.End();
+    [[maybe_unused]] const bool ended = modelLoad.End();
+    VARO_ASSERT(ended, "a load is finished that was never begun or finished already");
     if (progressDialog)
         progressDialog->Close();
     const bool storedGuide = storedModel && !storedModel->buildingInstructions.IsEmpty();
@@ -449,12 +456,19 @@ void KIVApplication::ShowLoadReport(u32 missing, u32 unplaceable, u32 leftOut, b
 
 bool KIVApplication::ImportModelFromPath(const Path& path, ModelLoaderHandler* handler)
 {
+    // A running load is finished through its own handler: replaced, it would never end for
+    // the one that started it.
+    if (modelLoad.IsRunning())
+        return false;
     loadHandler = handler;
     return ImportModelFile(path);
 }
 
 bool KIVApplication::ImportModelWithDialog(ModelLoaderHandler* handler)
 {
+    // The running load keeps its handler, as above.
+    if (modelLoad.IsRunning())
+        return false;
     loadHandler = handler;
     return ShowImportPanel();
 }
@@ -492,6 +506,7 @@ bool KIVApplication::ImportModel(StorageScene2* model, ModelLoaderHandler* handl
 
 void KIVApplication::StartImport(StorageScene2* model)
 {
+    VARO_ASSERT(loadHandler, "an import starts without the handler that loads it");
     importing = true;
     loadHandler->OnLoadStarted(model);
     StartWatchingLoad("IMPORTINGMODEL");

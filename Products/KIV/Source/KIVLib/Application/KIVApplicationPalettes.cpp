@@ -1,3 +1,4 @@
+#include "Base/Assertions.h"
 #include "Base/OperationQueue.h"
 #include "Base/Platform.h"
 #include "Base/TraceHook.h"
@@ -200,6 +201,7 @@ bool KIVApplication::LoadPalette(Directory* folder, PaletteNames* paletteNames)
 {
     if (!folder || !brickPalette || !brickDatabase)
         return false;
+    VARO_ASSERT(brickPalette->AreUpdatesHeld(), "a palette is loaded outside the load that notifies once");
     const RefPointer<OperationQueue> queue = Make<OperationQueue>();
     const RefPointer<Directory> modules = folder->OpenDirectory(String("Modules"), false);
     const RefPointer<LoadPaletteBricksOperation> bricks =
@@ -251,6 +253,7 @@ bool KIVApplication::LoadModelPalette(const Path& file, PaletteNames* paletteNam
 {
     if (!brickPalette || !brickDatabase || !paletteNames)
         return false;
+    VARO_ASSERT(brickPalette->AreUpdatesHeld(), "a model palette is loaded outside the load that notifies once");
     const RefPointer<BrickPalette::Bag> bag = Make<BrickPalette::Bag>();
     BrickPaletteBagLoaderModel loader;
     if (!loader.Load(file, *bag, *brickDatabase, *paletteNames))
@@ -263,6 +266,7 @@ void KIVApplication::EnsureAllBricksBag()
 {
     if (allBricksBagMade || !brickPalette)
         return;
+    VARO_ASSERT(brickPalette->AreUpdatesHeld(), "the all-bricks bag is made outside the load that notifies once");
     const RefPointer<BrickPalette::Bag> bag = Make<BrickPalette::Bag>();
     bag->name = "Brontel";
     bag->brand = kBrontelBrandValue;
@@ -296,6 +300,7 @@ void KIVApplication::LoadLibraryGroup(Directory* group)
 {
     if (!group || !brickPalette)
         return;
+    VARO_ASSERT(brickPalette->AreUpdatesHeld(), "a library group is loaded outside the load that notifies once");
     const RefPointer<OperationQueue> queue = Make<OperationQueue>();
     ModuleOperations operations;
     static_cast<void>(QueueModelFiles(*group, brickDatabase.Get(), *queue, operations, false));

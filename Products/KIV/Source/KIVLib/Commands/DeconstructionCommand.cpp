@@ -1,5 +1,6 @@
 #include "KIVLib/Commands/DeconstructionCommand.h"
 
+#include "Base/Assertions.h"
 #include "Base/Preferences.h"
 #include "Connectivity/Scene.h"
 #include "KIVLib/BuildingView/BrickConnectSceneControl.h"
@@ -97,6 +98,7 @@ void DeconstructionCommand::StopAnimations()
 {
     fall->Stop();
     rebuild->Stop();
+    VARO_ASSERT(!fall->IsRunning() && !rebuild->IsRunning(), "a stopped show still moves its bricks");
 }
 
 void DeconstructionCommand::FinalRelease()

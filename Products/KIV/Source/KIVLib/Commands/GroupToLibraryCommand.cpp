@@ -1,5 +1,6 @@
 #include "KIVLib/Commands/GroupToLibraryCommand.h"
 
+#include "Base/Assertions.h"
 #include "Base/Guid.h"
 #include "Base/KIVBrands.h"
 #include "Base/Platform.h"
@@ -98,6 +99,8 @@ RefPointer<StorageScene2> GroupToLibraryCommand::StoreSelection(BrickConnectScen
     Scene::CollectBricksOfParts(selected, bricks);
     if (bricks.IsEmpty() || !view.GetScene())
         return nullptr;
+    // Emptied after every run, so a run saves its own selection and nothing else.
+    VARO_ASSERT(scratchScene->IsEmpty(), "the scratch scene holds bricks of an earlier run");
     Scene::CopyMaps copyMaps;
     view.GetScene()->CopyBricks(bricks, scratchScene.Get(), copyMaps, true, kCopiedBehaviours);
     const RefPointer<StorageScene2> model = Make<StorageScene2>();

@@ -157,6 +157,7 @@ public:
     void BeginUpdate() { updatesHeld = true; }
     // Releases any number of BeginUpdate calls and sends one OnPaletteChanged.
     void EndUpdate();
+    bool AreUpdatesHeld() const { return updatesHeld; }
 
     BrickPaletteBuckets GetCurrentBucket() const { return currentBucket; }
     Bags::const_iterator GetBagsBegin() { return bags[currentBucket].begin(); }

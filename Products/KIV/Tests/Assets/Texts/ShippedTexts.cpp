@@ -1,6 +1,7 @@
 #include "ShippedTexts.h"
 
 #include "Base/AString.h"
+#include "Base/Refusal.h"
 #include "Base/String.h"
 #include "Resources/LocalizedTextSource.h"
 #include "Support/TestText.h"
@@ -65,10 +66,10 @@ std::string ReadNativeFile(const std::string& path)
 bool ParseTexts(const std::string& utf8, ShippedTextMap& texts, std::string& error)
 {
     BasicArray<LocalizedTextSource::Entry> entries;
-    String problem;
+    Refusal problem;
     if (!LocalizedTextSource::Parse(AString(utf8.data(), static_cast<u32>(utf8.size())), entries, problem))
     {
-        error = ToStd(problem);
+        error = ToStd(problem.GetReason());
         return false;
     }
     texts.clear();

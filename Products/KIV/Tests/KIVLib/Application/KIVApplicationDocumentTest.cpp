@@ -213,6 +213,8 @@ TEST_F(KIVApplicationDocumentTest, AnAbortedLoadLeavesTheModelUntitledAndRefuses
     ASSERT_TRUE(application->LoadModelFile(&path));
     EXPECT_FALSE(application->LoadModelFile(&path)) << "a second load while one runs";
     EXPECT_FALSE(application->OpenStoredModel(path, Make<StorageScene2>().Get()));
+    // An import asked for meanwhile leaves the running load to the handler that started it.
+    EXPECT_FALSE(application->ImportModelFromPath(path, nullptr));
     view->AbortLoad();
     physics->closed.store(false);
     ASSERT_TRUE(WaitForLoad());
