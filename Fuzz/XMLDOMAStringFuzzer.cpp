@@ -43,7 +43,8 @@ public:
     bool Keep(const XMLDOMNodeAString* const* open, u32 count, const char* name) override
     {
         Fuzz::Check(count != 0 && open[0] == root, "the open elements start at the root");
-        for (u32 i = 0; i < count; ++i)
+        // The root is never asked about.
+        for (u32 i = 1; i < count; ++i)
             Fuzz::Check(open[i] != nullptr && !IsLeftOut(open[i]->GetName().GetData()),
                         "only kept elements hold others");
         return !IsLeftOut(name);
