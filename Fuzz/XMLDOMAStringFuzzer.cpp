@@ -1,6 +1,7 @@
 // An XML document read into the 8-bit read-only tree (the form model and
 // database files are read in), once with a root tester that lets the parse go
-// on and once with one that stops it at the root.
+// on, once with one that stops it at the root and once with one that leaves
+// elements out.
 
 #include "Base/AString.h"
 #include "Base/String.h"
@@ -32,6 +33,36 @@ class RefusingTester : public XMLDOMNodeAStringTester
 public:
     bool Test(XMLDOMNodeAString*) override { return false; }
 };
+
+// Leaves out every element whose name starts with an odd byte.
+class LeavingOutTester : public XMLDOMNodeAStringTester
+{
+public:
+    bool Test(XMLDOMNodeAString*) override { return true; }
+
+    bool Keep(const XMLDOMNodeAString* const* open, u32 count, const char* name) override
+    {
+        Fuzz::Check(count != 0 && open[0] == root, "the open elements start at the root");
+        // The root is never asked about.
+        for (u32 i = 1; i < count; ++i)
+            Fuzz::Check(open[i] != nullptr && !IsLeftOut(open[i]->GetName().GetData()),
+                        "only kept elements hold others");
+        return !IsLeftOut(name);
+    }
+
+    static bool IsLeftOut(const char* name) { return (static_cast<unsigned char>(name[0]) & 1) != 0; }
+
+    const XMLDOMNodeAString* root = nullptr;
+};
+
+void CheckNoneLeftOut(const XMLDOMNodeAString& node)
+{
+    for (const RefPointer<XMLDOMNodeAString>& child : node.GetChildren())
+    {
+        Fuzz::Check(!LeavingOutTester::IsLeftOut(child->GetName().GetData()), "a left-out element is not in the tree");
+        CheckNoneLeftOut(*child);
+    }
+}
 
 // Every conversion a reader of the tree may ask for.
 void ReadTree(const XMLDOMNodeAString& node, u32 depth)
@@ -82,4 +113,11 @@ KIVMAKER_FUZZ_TARGET(XMLDOMAStringFuzzer)
 
     RefPointer<XMLDOMAString> untested = Make<XMLDOMAString>();
     Fuzz::Check(LoadWith(folder, *untested, nullptr) == accepted, "a tester that accepts changes nothing");
+
+    RefPointer<XMLDOMAString> thinned = Make<XMLDOMAString>();
+    RefPointer<LeavingOutTester> leavingOut = Make<LeavingOutTester>();
+    leavingOut->root = thinned.Get();
+    Fuzz::Check(LoadWith(folder, *thinned, leavingOut.Get()) == accepted,
+                "what is left out is parsed all the same");
+    CheckNoneLeftOut(*thinned);
 }

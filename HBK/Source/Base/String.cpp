@@ -1,6 +1,7 @@
 #include "Base/String.h"
 
 #include "Base/AString.h"
+#include "Base/ParseFloatASCII.h"
 #include "Base/StringQt.h"
 #include "Base/TextEncoding.h"
 
@@ -217,14 +218,56 @@ locale_t NumericCLocale()
     return locale;
 }
 
-void TakeDigits(const String& text, u32& pos, std::string& number)
+// The characters the number scanner reads: those of a String, or ASCII bytes, which are the
+// same characters one for one.
+class ScannedStringText
+{
+public:
+    explicit ScannedStringText(const String& scanned) : text(scanned) {}
+
+    u32 GetLength() const { return text.GetLength(); }
+    UniChar GetAt(u32 pos) const { return text.GetAt(pos); }
+    // The three letters of `word` at pos, in any case.
+    bool HasWordNoCase(u32 pos, const char16_t* word) const { return text.EqualsNoCase(pos, 3, String(word)); }
+
+private:
+    const String& text;
+};
+
+class ScannedASCIIText
+{
+public:
+    ScannedASCIIText(const char* scanned, u32 count) : bytes(scanned), length(count) {}
+
+    u32 GetLength() const { return length; }
+    UniChar GetAt(u32 pos) const { return static_cast<unsigned char>(bytes[pos]); }
+    bool HasWordNoCase(u32 pos, const char16_t* word) const
+    {
+        if (length - pos < 3)
+            return false;
+        for (u32 i = 0; i < 3; ++i)
+        {
+            const char c = bytes[pos + i];
+            const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+            if (lower != static_cast<char>(word[i] - u'A' + u'a'))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    const char* bytes;
+    u32 length;
+};
+
+template <class Text> void TakeDigits(const Text& text, u32& pos, std::string& number)
 {
     while (pos < text.GetLength() && IsAsciiDigit(text.GetAt(pos)))
         number.push_back(static_cast<char>(text.GetAt(pos++)));
 }
 
 // Takes "INF" or "NAN" (any case), the forms non-finite values are written in.
-bool TakeNonFinite(const String& text, u32& pos, std::string& number)
+template <class Text> bool TakeNonFinite(const Text& text, u32& pos, std::string& number)
 {
     // Numbers are read by the hundred thousand from model files: most start with a digit.
     if (pos >= text.GetLength())
@@ -234,7 +277,7 @@ bool TakeNonFinite(const String& text, u32& pos, std::string& number)
         return false;
     for (const char16_t* word : {u"INF", u"NAN"})
     {
-        if (text.EqualsNoCase(pos, 3, String(word)))
+        if (text.HasWordNoCase(pos, word))
         {
             for (u32 i = 0; i < 3; ++i)
                 number.push_back(static_cast<char>(word[i]));
@@ -248,7 +291,7 @@ bool TakeNonFinite(const String& text, u32& pos, std::string& number)
 // Copies a decimal number at pos into `number` as ASCII and moves pos past it:
 // an optional sign, digits with an optional fraction, an optional exponent.
 // False when there is no digit.
-bool ScanDecimalNumber(const String& text, u32& pos, std::string& number)
+template <class Text> bool ScanDecimalNumber(const Text& text, u32& pos, std::string& number)
 {
     const u32 length = text.GetLength();
     if (pos < length && (text.GetAt(pos) == u'-' || text.GetAt(pos) == u'+'))
@@ -960,7 +1003,18 @@ bool String::ParseFloat(float& out, u32& pos) const
     // Kept per thread so that long numbers do not allocate each time.
     thread_local std::string number;
     number.clear();
-    if (!ScanDecimalNumber(*this, pos, number))
+    if (!ScanDecimalNumber(ScannedStringText(*this), pos, number))
+        return false;
+    return ConvertDecimalNumber(number, out, strtof_l);
+}
+
+bool ParseFloatASCII(const char* bytes, u32 length, float& out, u32& pos)
+{
+    if (pos >= length)
+        return false;
+    thread_local std::string number;
+    number.clear();
+    if (!ScanDecimalNumber(ScannedASCIIText(bytes, length), pos, number))
         return false;
     return ConvertDecimalNumber(number, out, strtof_l);
 }
@@ -972,7 +1026,7 @@ bool String::ParseDouble(double& out, u32& pos) const
     // Kept per thread so that long numbers do not allocate each time.
     thread_local std::string number;
     number.clear();
-    if (!ScanDecimalNumber(*this, pos, number))
+    if (!ScanDecimalNumber(ScannedStringText(*this), pos, number))
         return false;
     return ConvertDecimalNumber(number, out, strtod_l);
 }

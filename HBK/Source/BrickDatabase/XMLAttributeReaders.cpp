@@ -43,13 +43,11 @@ bool IsWholeWordAt(const char* text, const char* word)
     return next == '\0' || next == ',' || IsSpace(next);
 }
 
-} // namespace
-
-bool GetXMLAttributeULong(const XMLDOMNodeAString& node, const AString& name, u32& value)
+bool ParseULongAttribute(const AString* found, u32& value)
 {
-    AString raw;
-    if (!node.GetAttribute(name, raw))
+    if (found == nullptr)
         return false;
+    const AString& raw = *found;
     u64 plain = 0;
     if (ParsePlainDigits(raw, plain))
     {
@@ -61,6 +59,18 @@ bool GetXMLAttributeULong(const XMLDOMNodeAString& node, const AString& name, u3
     const String text(raw);
     u32 position = 0;
     return text.ParseUInt32(value, position);
+}
+
+} // namespace
+
+bool GetXMLAttributeULong(const XMLDOMNodeAString& node, const AString& name, u32& value)
+{
+    return ParseULongAttribute(node.FindAttribute(name), value);
+}
+
+bool GetXMLAttributeULong(const XMLDOMNodeAString& node, const char* name, u32& value)
+{
+    return ParseULongAttribute(node.FindAttribute(name), value);
 }
 
 bool GetXMLAttributeUInt8(const XMLDOMNodeAString& node, const AString& name, u8& value)

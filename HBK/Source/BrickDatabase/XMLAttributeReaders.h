@@ -14,6 +14,7 @@ class XMLDOMNodeAString;
 // Numbers are read from the start of the text, skipping anything before the first digit.
 
 bool GetXMLAttributeULong(const XMLDOMNodeAString& node, const AString& name, u32& value);
+bool GetXMLAttributeULong(const XMLDOMNodeAString& node, const char* name, u32& value);
 bool GetXMLAttributeUInt8(const XMLDOMNodeAString& node, const AString& name, u8& value);
 // One of the six type names, followed by the end, a comma or white space.
 bool GetXMLAttributeMaterialType(const XMLDOMNodeAString& node, const AString& name,

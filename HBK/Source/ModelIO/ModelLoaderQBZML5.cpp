@@ -1,5 +1,6 @@
 #include "ModelIO/ModelLoaderQBZML5.h"
 
+#include "Base/ParseFloatASCII.h"
 #include "Base/ValueText.h"
 #include "BrickDatabase/BrickDatabase.h"
 #include "BrickDatabase/Primitive.h"
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <string>
 
 namespace VARO {
 
@@ -21,39 +23,44 @@ namespace {
 using Element = XMLDOMNodeAString;
 using Scene = StorageScene2;
 
-bool NameIs(const Element& element, const char* name)
+bool BytesAre(const AString& bytes, const char* text)
 {
-    const AString& elementName = element.GetName();
-    const u32 length = static_cast<u32>(std::strlen(name));
-    return elementName.GetLength() == length && std::memcmp(elementName.GetData(), name, length) == 0;
+    const u32 length = static_cast<u32>(std::strlen(text));
+    return bytes.GetLength() == length && std::memcmp(bytes.GetData(), text, length) == 0;
 }
 
+bool NameIs(const Element& element, const char* name)
+{
+    return BytesAre(element.GetName(), name);
+}
+
+// Names are looked up as the literals they are: a model of many elements reads each
+// attribute of each element, and a name made for the lookup would cost an allocation.
 const Element* FindChild(const Element& element, const char* name)
 {
-    return element.FindChild(AString(name));
+    return element.FindChild(name);
 }
 
 bool GetNumber(const Element& element, const char* name, u32& value)
 {
-    return GetXMLAttributeULong(element, AString(name), value);
+    return GetXMLAttributeULong(element, name, value);
 }
 
 // Leaves `text` as it was when the attribute is missing.
 void GetText(const Element& element, const char* name, String& text)
 {
-    String value;
-    if (element.GetAttribute(AString(name), value))
-        text = value;
+    if (const AString* value = element.FindAttribute(name))
+        element.DecodeText(*value, text);
 }
 
 void GetFloat(const Element& element, const char* name, float& value)
 {
-    GetXMLAttributeFloat(element, AString(name), value);
+    GetXMLAttributeFloat(element, name, value);
 }
 
 bool GetBool(const Element& element, const char* name, bool& value)
 {
-    return GetXMLAttributeBool(element, AString(name), value);
+    return GetXMLAttributeBool(element, name, value);
 }
 
 // Reads `count` comma-separated floats. A field that does not parse (or is not finite)
@@ -73,23 +80,47 @@ void ReadFloatsAt(const String& text, float* const* targets, u32 count)
     }
 }
 
+// As ReadFloatsAt on the text of the bytes. Every bone of a model holds such a list, so
+// ASCII, one character a byte, is read in place.
+void ReadFloatsAt(const AString& bytes, float* const* targets, u32 count)
+{
+    const char* const data = bytes.GetData();
+    const u32 length = bytes.GetLength();
+    if (!std::all_of(data, data + length, [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    {
+        ReadFloatsAt(String(bytes), targets, count);
+        return;
+    }
+    u32 position = 0;
+    for (u32 i = 0; i < count; ++i)
+    {
+        float value = 0.0f;
+        if (ParseFloatASCII(data, length, value, position) && std::isfinite(value))
+            *targets[i] = value;
+        else
+            position = static_cast<u32>(std::find(data + std::min(position, length), data + length, ',') - data);
+        if (position < length)
+            ++position;
+    }
+}
+
 // A vector as one attribute "x,y,z", or else as the attributes with the suffixes x, y, z.
 void ReadVector(const Element& element, const char* name, Vector3& vector)
 {
-    AString bytes;
-    if (element.GetAttribute(AString(name), bytes))
+    if (const AString* bytes = element.FindAttribute(name))
     {
         float* const targets[] = {&vector.x, &vector.y, &vector.z};
-        ReadFloatsAt(String(bytes), targets, 3);
+        ReadFloatsAt(*bytes, targets, 3);
         return;
     }
-    const char* const suffixes[] = {"x", "y", "z"};
+    const char suffixes[] = {'x', 'y', 'z'};
     float* const targets[] = {&vector.x, &vector.y, &vector.z};
+    std::string componentName(name);
+    componentName.push_back('x');
     for (u32 i = 0; i < 3; ++i)
     {
-        AString componentName(name);
-        componentName.Append(suffixes[i]);
-        GetXMLAttributeFloat(element, componentName, *targets[i]);
+        componentName.back() = suffixes[i];
+        GetXMLAttributeFloat(element, componentName.c_str(), *targets[i]);
     }
 }
 
@@ -98,12 +129,11 @@ void ReadVector(const Element& element, const char* name, Vector3& vector)
 // its translation.
 void ReadTransformation(const Element& element, Matrix3D& matrix)
 {
-    AString bytes;
-    if (element.GetAttribute(AString("transformation"), bytes))
+    if (const AString* bytes = element.FindAttribute("transformation"))
     {
         float* m = matrix.m;
         float* const targets[] = {&m[0], &m[1], &m[2], &m[4], &m[5], &m[6], &m[8], &m[9], &m[10], &m[12], &m[13], &m[14]};
-        ReadFloatsAt(String(bytes), targets, 12);
+        ReadFloatsAt(*bytes, targets, 12);
         m[3] = m[7] = m[11] = 0.0f;
         m[15] = 1.0f;
     }
@@ -205,9 +235,10 @@ u32 CountListFields(const AString& value)
 // makes the result false.
 bool ReadNumberList(const Element& element, const char* name, BasicArray<u32>& numbers, u32 leadingZeros)
 {
-    AString value;
-    if (!element.GetAttribute(AString(name), value) || value.IsEmpty())
+    const AString* list = element.FindAttribute(name);
+    if (list == nullptr || list->IsEmpty())
         return true;
+    const AString& value = *list;
     numbers.Reserve(numbers.GetSize() + leadingZeros + CountListFields(value));
     numbers.Insert(numbers.GetSize(), leadingZeros, 0u);
     bool result = true;
@@ -229,9 +260,10 @@ template <class Record>
 bool ReadReferenceList(const Element& element, const char* name, const BasicMap<u32, Record*>& records,
                        BasicArray<RefPointer<Record>>& references)
 {
-    AString value;
-    if (!element.GetAttribute(AString(name), value) || value.IsEmpty())
+    const AString* list = element.FindAttribute(name);
+    if (list == nullptr || list->IsEmpty())
         return true;
+    const AString& value = *list;
     references.Reserve(references.GetSize() + CountListFields(value));
     bool result = true;
     ForEachListField(value, [&](const char* begin, const char* end) {
@@ -414,7 +446,7 @@ void ModelLoaderQBZML5::ReadMeta(const Element& root, StorageScene2& target)
             Scene::Attribute entry;
             child->DecodeText(attribute.first, entry.key);
             child->DecodeText(attribute.second, entry.value);
-            if (isBrickSet && attribute.first == AString("version"))
+            if (isBrickSet && BytesAre(attribute.first, "version"))
             {
                 Version version{0, 0, 0, 0};
                 u32 position = 0;
@@ -704,11 +736,10 @@ bool ModelLoaderQBZML5::ReadJoint(const Element& element, StorageScene2::RigidSy
 {
     Scene::Joint joint;
     GetText(element, "name", joint.name);
-    AString type;
-    element.GetAttribute(AString("type"), type);
-    if (type == AString("hinge"))
+    const AString* type = element.FindAttribute("type");
+    if (type != nullptr && BytesAre(*type, "hinge"))
         joint.type = Scene::Joint::Hinge;
-    else if (type == AString("ball"))
+    else if (type != nullptr && BytesAre(*type, "ball"))
         joint.type = Scene::Joint::Ball;
     else
     {
@@ -830,11 +861,13 @@ bool ModelLoaderQBZML5::ReadBehavior(const Element& element, BasicArray<StorageS
         return true;
     behaviors.Append(Scene::Behavior());
     Scene::Behavior& behavior = behaviors.GetLast();
-    if (!element.GetAttribute(AString("BehaviorName"), behavior.name))
+    const AString* name = element.FindAttribute("BehaviorName");
+    if (name == nullptr)
     {
         RecordError(new ContentError(ContentError::missingBehaviorName));
         return false;
     }
+    element.DecodeText(*name, behavior.name);
     bool result = true;
     for (const RefPointer<Element>& child : element.GetChildren())
         result = ReadBehaviorAttribute(*child, behavior) && result;

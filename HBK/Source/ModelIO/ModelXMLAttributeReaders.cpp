@@ -7,12 +7,13 @@
 
 namespace VARO {
 
-bool GetXMLAttributeFloat(const XMLDOMNodeAString& node, const AString& name, float& value)
+namespace {
+
+bool ParseFloatAttribute(const AString* bytes, float& value)
 {
-    AString bytes;
-    if (!node.GetAttribute(name, bytes))
+    if (bytes == nullptr)
         return false;
-    const String text(bytes);
+    const String text(*bytes);
     u32 position = 0;
     float parsed = 0.0f;
     if (!text.ParseFloat(parsed, position) || !std::isfinite(parsed))
@@ -21,18 +22,39 @@ bool GetXMLAttributeFloat(const XMLDOMNodeAString& node, const AString& name, fl
     return true;
 }
 
-bool GetXMLAttributeBool(const XMLDOMNodeAString& node, const AString& name, bool& value)
+bool ParseBoolAttribute(const AString* bytes, bool& value)
 {
-    AString bytes;
-    if (!node.GetAttribute(name, bytes))
+    if (bytes == nullptr)
         return false;
-    const String text(bytes);
+    const String text(*bytes);
     u32 position = 0;
     bool parsed = false;
     if (!text.ParseBool(parsed, position))
         return false;
     value = parsed;
     return true;
+}
+
+} // namespace
+
+bool GetXMLAttributeFloat(const XMLDOMNodeAString& node, const AString& name, float& value)
+{
+    return ParseFloatAttribute(node.FindAttribute(name), value);
+}
+
+bool GetXMLAttributeFloat(const XMLDOMNodeAString& node, const char* name, float& value)
+{
+    return ParseFloatAttribute(node.FindAttribute(name), value);
+}
+
+bool GetXMLAttributeBool(const XMLDOMNodeAString& node, const AString& name, bool& value)
+{
+    return ParseBoolAttribute(node.FindAttribute(name), value);
+}
+
+bool GetXMLAttributeBool(const XMLDOMNodeAString& node, const char* name, bool& value)
+{
+    return ParseBoolAttribute(node.FindAttribute(name), value);
 }
 
 void SplitAString(const AString& text, char separator, BasicArray<AString>& out)

@@ -12,6 +12,8 @@ class XMLDOMNodeAString;
 // not parse: a model holds no infinite or undefined coordinates.
 bool GetXMLAttributeFloat(const XMLDOMNodeAString& node, const AString& name, float& value);
 bool GetXMLAttributeBool(const XMLDOMNodeAString& node, const AString& name, bool& value);
+bool GetXMLAttributeFloat(const XMLDOMNodeAString& node, const char* name, float& value);
+bool GetXMLAttributeBool(const XMLDOMNodeAString& node, const char* name, bool& value);
 
 // The fields of `text` between the separators; a trailing empty field is not a field, and
 // an empty text has none.

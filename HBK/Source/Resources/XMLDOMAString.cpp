@@ -29,6 +29,12 @@ public:
             parser.Stop("the elements nest too deeply");
             return;
         }
+        if (depth != 0 && (open[depth - 1].element == nullptr || !KeptByTester(tagName)))
+        {
+            // Left out with all it holds; its depth still counts.
+            Push(nullptr);
+            return;
+        }
         XMLDOMNodeAString* element = root;
         // Only the root can hold attributes from before the parse.
         u32 earlierAttributes = element->GetAttributes().GetSize();
@@ -67,13 +73,15 @@ public:
             return;
         }
         OpenElement& top = open[--depth];
-        top.element->SetTextBytes(top.text.data(), static_cast<u32>(top.text.size()), &values);
+        path.pop_back();
+        if (top.element != nullptr)
+            top.element->SetTextBytes(top.text.data(), static_cast<u32>(top.text.size()), &values);
         top.text.clear();
     }
 
     void OnCharacterData(const char* bytes, int length) override
     {
-        if (depth != 0 && length > 0)
+        if (depth != 0 && length > 0 && open[depth - 1].element != nullptr)
             open[depth - 1].text.append(bytes, static_cast<size_t>(length));
     }
 
@@ -83,11 +91,18 @@ private:
         return names.Get(name, [](const char* bytes, size_t length) { return AString(bytes, static_cast<u32>(length)); });
     }
 
+    bool KeptByTester(const char* tagName)
+    {
+        return !tester || tester->Keep(path.data(), static_cast<u32>(path.size()), tagName);
+    }
+
+    // Null for an element left out of the tree.
     void Push(XMLDOMNodeAString* element)
     {
         if (depth == open.size())
             open.emplace_back();
         open[depth++].element = element;
+        path.push_back(element);
     }
 
     // Elements are owned by the tree; the document itself is not counted
@@ -103,6 +118,8 @@ private:
     XMLDOMNodeAString* root = nullptr;
     XMLDOMNodeArena arena;
     std::vector<OpenElement> open;
+    // The open elements again, as the tester is shown them.
+    std::vector<const XMLDOMNodeAString*> path;
     u32 depth = 0;
     RefPointer<XMLDOMNodeAStringTester> tester;
     bool firstElement = true;

@@ -28,6 +28,11 @@ bool XMLDOMNodeAString::NamesEqual(const AString& a, const AString& b)
            (a.GetLength() == 0 || std::memcmp(a.GetData(), b.GetData(), a.GetLength()) == 0);
 }
 
+bool XMLDOMNodeAString::NamesEqual(const AString& a, const char* b, u32 length)
+{
+    return a.GetLength() == length && (length == 0 || std::memcmp(a.GetData(), b, length) == 0);
+}
+
 void XMLDOMNodeAString::SetAttribute(const AString& attributeName, const AString& value)
 {
     for (Attribute& attribute : attributes)
@@ -56,24 +61,40 @@ void XMLDOMNodeAString::SetParsedAttribute(Attribute&& attribute, u32 earlierCou
 
 bool XMLDOMNodeAString::GetAttribute(const AString& attributeName, AString& value) const
 {
-    for (const Attribute& attribute : attributes)
-    {
-        if (NamesEqual(attribute.first, attributeName))
-        {
-            value = attribute.second;
-            return true;
-        }
-    }
-    return false;
+    const AString* found = FindAttribute(attributeName);
+    if (found == nullptr)
+        return false;
+    value = *found;
+    return true;
 }
 
 bool XMLDOMNodeAString::GetAttribute(const AString& attributeName, String& value) const
 {
-    AString bytes;
-    if (!GetAttribute(attributeName, bytes))
+    const AString* found = FindAttribute(attributeName);
+    if (found == nullptr)
         return false;
-    DecodeText(bytes, value);
+    DecodeText(*found, value);
     return true;
+}
+
+const AString* XMLDOMNodeAString::FindAttribute(const char* attributeName) const
+{
+    return FindAttribute(attributeName, StrLen(attributeName));
+}
+
+const AString* XMLDOMNodeAString::FindAttribute(const AString& attributeName) const
+{
+    return FindAttribute(attributeName.GetData(), attributeName.GetLength());
+}
+
+const AString* XMLDOMNodeAString::FindAttribute(const char* attributeName, u32 length) const
+{
+    for (const Attribute& attribute : attributes)
+    {
+        if (NamesEqual(attribute.first, attributeName, length))
+            return &attribute.second;
+    }
+    return nullptr;
 }
 
 void XMLDOMNodeAString::AddChild(XMLDOMNodeAString* child)
@@ -83,9 +104,19 @@ void XMLDOMNodeAString::AddChild(XMLDOMNodeAString* child)
 
 XMLDOMNodeAString* XMLDOMNodeAString::FindChild(const AString& childName) const
 {
+    return FindChild(childName.GetData(), childName.GetLength());
+}
+
+XMLDOMNodeAString* XMLDOMNodeAString::FindChild(const char* childName) const
+{
+    return FindChild(childName, StrLen(childName));
+}
+
+XMLDOMNodeAString* XMLDOMNodeAString::FindChild(const char* childName, u32 length) const
+{
     for (const RefPointer<XMLDOMNodeAString>& child : children)
     {
-        if (NamesEqual(child->name, childName))
+        if (NamesEqual(child->name, childName, length))
             return child.Get();
     }
     return nullptr;

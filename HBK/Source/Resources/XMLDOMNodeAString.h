@@ -37,10 +37,15 @@ public:
     void SetAttribute(const AString& attributeName, const AString& value);
     bool GetAttribute(const AString& attributeName, AString& value) const;
     bool GetAttribute(const AString& attributeName, String& value) const;
+    // The value itself, null when the element has no such attribute; a reader that
+    // looks up its names as literals allocates nothing.
+    const AString* FindAttribute(const char* attributeName) const;
+    const AString* FindAttribute(const AString& attributeName) const;
     const BasicArray<Attribute>& GetAttributes() const { return attributes; }
 
     void AddChild(XMLDOMNodeAString* child);
     XMLDOMNodeAString* FindChild(const AString& childName) const;
+    XMLDOMNodeAString* FindChild(const char* childName) const;
     const BasicArray<RefPointer<XMLDOMNodeAString>>& GetChildren() const { return children; }
 
     // The lines joined by one LF byte.
@@ -66,6 +71,9 @@ private:
     void SetTextBytes(const char* bytes, u32 length, AStringPool* pool);
 
     static bool NamesEqual(const AString& a, const AString& b);
+    static bool NamesEqual(const AString& a, const char* b, u32 length);
+    const AString* FindAttribute(const char* attributeName, u32 length) const;
+    XMLDOMNodeAString* FindChild(const char* childName, u32 length) const;
 
     AString name;
     BasicArray<Attribute> attributes;

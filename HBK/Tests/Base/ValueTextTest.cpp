@@ -2,6 +2,7 @@
 
 #include "Base/Color.h"
 #include "Base/Geometry/VectorText.h"
+#include "Base/ParseFloatASCII.h"
 #include "Base/String.h"
 #include "Support/StringPrinter.h"
 
@@ -223,6 +224,8 @@ TEST(ValueTextTest, ParseFloat)
         {"1e-40", true, 1e-40f, 5},
         // As a model file writes a float: every digit of its exact value.
         {"0.4000000059604644775390625", true, 0.4f, 27},
+        {"inF,1", true, INFINITY, 3},
+        {"+In", false, 0, 1},
     };
     for (const FloatParseCase& c : cases)
     {
@@ -231,6 +234,12 @@ TEST(ValueTextTest, ParseFloat)
         EXPECT_EQ(c.succeeds, String(c.text).ParseFloat(value, pos)) << c.text;
         EXPECT_EQ(c.succeeds ? c.value : 42.0f, value) << c.text;
         EXPECT_EQ(c.endPos, pos) << c.text;
+        // The same from the bytes, in place.
+        float fromBytes = 42.0f;
+        u32 bytePos = 0;
+        EXPECT_EQ(c.succeeds, ParseFloatASCII(c.text, static_cast<u32>(std::strlen(c.text)), fromBytes, bytePos)) << c.text;
+        EXPECT_EQ(c.succeeds ? c.value : 42.0f, fromBytes) << c.text;
+        EXPECT_EQ(c.endPos, bytePos) << c.text;
     }
 }
 

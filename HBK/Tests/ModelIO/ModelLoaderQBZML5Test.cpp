@@ -460,6 +460,47 @@ TEST_F(ModelLoaderQBZML5Test, AnInstructionOfMoreStepsThanItsModelCanNeedIsNotRe
     EXPECT_EQ(tree->buildingInstructions.GetSize(), 2u);
 }
 
+// What follows the first step past the allowance is never read, wherever the instruction
+// stands and whatever it holds after that step; only text that is not XML fails the read
+// otherwise.
+TEST_F(ModelLoaderQBZML5Test, WhatFollowsTheRefusedStepDoesNotChangeTheRead)
+{
+    const u32 allowed = ModelLoaderQBZML5::StepAllowance + ModelLoaderQBZML5::MaximumStepsPerPart;
+    const std::string oneBrick = "<Bricks><Brick refID=\"1\" designID=\"3001\"><Part refID=\"2\" designID=\"3001\" "
+                                 "materials=\"21\"><Bone refID=\"3\"/></Part></Brick></Bricks>";
+    // A step inside a part reference is no step of the instruction.
+    std::string steps;
+    for (u32 i = 0; i < allowed; ++i)
+        steps += "<Step><PartRef partRef=\"2\"><Step/></PartRef></Step>";
+    // Read, each of these would add a record of its own.
+    const std::string tails[] = {
+        "<Step/>",
+        "<Step><PartRef partRef=\"99\"/></Step><Step><Camera cameraRef=\"7\"/></Step>",
+        "<Step/><Camera cameraRef=\"7\"/><Step><PartRef partRef=\"99\"/></Step>",
+        "<Step name=\"past\">" + std::string(200, ' ') + "<Step><Step><PartRef partRef=\"99\"/></Step></Step></Step>",
+    };
+    for (const std::string& tail : tails)
+    {
+        const std::string instructions = "<BuildingInstructions><BuildingInstruction>" + steps + tail +
+                                         "</BuildingInstruction></BuildingInstructions>";
+        for (const std::string& body : {oneBrick + instructions, instructions + oneBrick})
+        {
+            SCOPED_TRACE(body.substr(body.size() - 300));
+            EXPECT_FALSE(ReadBody(body));
+            EXPECT_EQ(RecordTexts(*loader), std::vector<std::string>{"biError error detail tooManySteps"});
+            EXPECT_EQ(tree->bricks.GetSize(), 1u);
+            ASSERT_EQ(tree->buildingInstructions.GetSize(), 1u);
+            EXPECT_EQ(tree->buildingInstructions[0].events.GetSize(), allowed);
+        }
+    }
+
+    // A step that misses its end tag past the allowance is still text that is not XML.
+    EXPECT_FALSE(ReadBody(oneBrick + "<BuildingInstructions><BuildingInstruction>" + steps +
+                          "<Step/><Step><Step></Step></BuildingInstruction></BuildingInstructions>"));
+    EXPECT_EQ(RecordTexts(*loader), std::vector<std::string>{"parserError"});
+    EXPECT_TRUE(tree->buildingInstructions.IsEmpty());
+}
+
 // A brick that a bone places at no place a scene can hold is left out with a record and
 // counted for the load's report; the others stay.
 TEST_F(ModelLoaderQBZML5Test, BricksPlacedBeyondAnyModelAreLeftOutAndCounted)

@@ -93,6 +93,64 @@ TEST(XMLDOMAStringTest, RefusedRootEndsTheParseWhateverFollows)
     }
 }
 
+// Leaves out every element named "Skip" and records the path it was shown for each.
+class SkippingTester : public XMLDOMNodeAStringTester
+{
+public:
+    bool Test(XMLDOMNodeAString*) override { return true; }
+
+    bool Keep(const XMLDOMNodeAString* const* open, u32 count, const char* name) override
+    {
+        std::string path;
+        for (u32 i = 0; i < count; ++i)
+            path += ToStd(open[i]->GetName()) + "/";
+        shown.push_back(path + name);
+        return std::string(name) != "Skip";
+    }
+
+    std::vector<std::string> shown;
+};
+
+std::string Nested(const std::string& name, u32 depth)
+{
+    std::string text;
+    for (u32 i = 0; i < depth; ++i)
+        text += "<" + name + ">";
+    for (u32 i = 0; i < depth; ++i)
+        text += "</" + name + ">";
+    return text;
+}
+
+TEST(XMLDOMAStringTest, TesterLeavesOutElementsWithAllTheyHold)
+{
+    RefPointer<SkippingTester> tester = Make<SkippingTester>();
+    XMLDOMAString document;
+    ASSERT_TRUE(document.Parse(AString("<Root><A n=\"1\">x<Skip>text<B/></Skip>y</A><Skip/><C/></Root>"), tester.Get()));
+    ASSERT_EQ(document.GetChildren().GetSize(), 2u);
+    const XMLDOMNodeAString& a = *document.GetChildren()[0];
+    EXPECT_EQ(ToStd(a.GetText()), "xy");
+    EXPECT_TRUE(a.GetChildren().IsEmpty());
+    EXPECT_EQ(ToStd(document.GetChildren()[1]->GetName()), "C");
+    // Nothing inside a left-out element is shown.
+    EXPECT_EQ(tester->shown, (std::vector<std::string>{"Root/A", "Root/A/Skip", "Root/Skip", "Root/C"}));
+
+    // What is left out is still parsed: malformed or too deep text there fails the parse.
+    const std::string refused[] = {
+        "<Root><Skip><B></Skip></Root>",
+        "<Root><Skip>" + Nested("B", XMLDOMAString::MaximumDepth) + "</Skip></Root>",
+    };
+    for (const std::string& text : refused)
+    {
+        XMLDOMAString refusedDocument;
+        EXPECT_FALSE(refusedDocument.Parse(AString(text.c_str()), Make<SkippingTester>().Get()));
+        EXPECT_TRUE(refusedDocument.GetName().IsEmpty());
+    }
+    XMLDOMAString deepEnough;
+    EXPECT_TRUE(deepEnough.Parse(AString(("<Root><Skip>" + Nested("B", XMLDOMAString::MaximumDepth - 2) +
+                                          "</Skip></Root>").c_str()),
+                                 Make<SkippingTester>().Get()));
+}
+
 TEST(XMLDOMAStringTest, ManyDistinctNamesKeepTheirOwnBytes)
 {
     const u32 count = 700;

@@ -9,6 +9,8 @@
 #include "Storage/Path.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -82,6 +84,26 @@ void AddDescription(const StorageScene2::Meta& meta, BasicArray<QbzMetadata::Des
         descriptions.Append(QbzMetadata::Description{language, meta.value});
 }
 
+// A design's decimal digits in place: a model may name a hundred thousand designs, and
+// sorting them as text is then sorting short byte strings.
+struct QbzDesignText
+{
+    explicit QbzDesignText(u32 design)
+    {
+        length = static_cast<u32>(std::to_chars(digits, digits + sizeof digits - 1, design).ptr - digits);
+        digits[length] = '\0';
+    }
+
+    bool operator<(const QbzDesignText& other) const
+    {
+        const int order = std::memcmp(digits, other.digits, std::min(length, other.length));
+        return order != 0 ? order < 0 : length < other.length;
+    }
+
+    char digits[11];
+    u32 length;
+};
+
 } // namespace
 
 bool QbzMetadataImporter::Import(const Path& file, QbzMetadata& metadata)
@@ -151,13 +173,14 @@ void QbzMetadataImporter::GatherBricks(const StorageScene2& model, QbzMetadata& 
         distinct.insert(brick->designID);
     }
     // Sorted as text, as an indexer lists them.
-    std::vector<std::string> designs;
+    std::vector<QbzDesignText> designs;
     designs.reserve(distinct.size());
     for (u32 design : distinct)
-        designs.push_back(std::to_string(design));
+        designs.emplace_back(design);
     std::sort(designs.begin(), designs.end());
-    for (const std::string& design : designs)
-        metadata.listOfBricks.Append(String(design.c_str()));
+    metadata.listOfBricks.Reserve(metadata.listOfBricks.GetSize() + static_cast<u32>(designs.size()));
+    for (const QbzDesignText& design : designs)
+        metadata.listOfBricks.Append(String(design.digits));
 }
 
 } // namespace VARO
