@@ -75,6 +75,13 @@ TEST(ImageDecoderTest, EveryAlphaIsPremultipliedAsTheToolkitPremultipliesIt)
     ASSERT_EQ(pixels.GetSize(), 256u * 3u * 4u);
     for (int row = 0; row < 3; ++row)
         EXPECT_EQ(std::memcmp(pixels.GetData() + row * 256 * 4, expected.constScanLine(row), 256 * 4), 0) << row;
+
+    // A picture without an alpha channel reads opaque.
+    const QImage opaque = image.convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(Decode(Encode(opaque, "PNG"), 1024, width, height, pixels), ImageDecoder::kDecoded);
+    ASSERT_EQ(pixels.GetSize(), 256u * 3u * 4u);
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(std::memcmp(pixels.GetData() + row * 256 * 4, opaque.constScanLine(row), 256 * 4), 0) << row;
 }
 
 TEST(ImageDecoderTest, OversizedAndBrokenFilesAreRefused)
