@@ -1,8 +1,10 @@
 #include "Platform/Qt/NativeCursor.h"
 
+#include "Platform/Qt/ImageReaderFormat.h"
 #include "Platform/Qt/NativeCursorImage.h"
 #include "Platform/Qt/QtStrings.h"
 
+#include <QImageReader>
 #include <QPixmap>
 
 namespace VARO {
@@ -20,8 +22,11 @@ RefPointer<NativeCursor> NativeCursor::CreateSystem(SystemShape systemShape)
 
 RefPointer<NativeCursor> NativeCursor::CreateFromImage(const String& nativePath, const Vector2& spot)
 {
-    QImage picture(ToQString(nativePath));
-    if (picture.isNull())
+    QImageReader reader(ToQString(nativePath));
+    if (QIODevice* file = reader.device(); file != nullptr && file->open(QIODevice::ReadOnly))
+        ImageReaderFormat::Choose(reader, file->peek(ImageReaderFormat::kHeadSize));
+    QImage picture;
+    if (!reader.read(&picture) || picture.isNull())
         return nullptr;
     RefPointer<NativeCursor> cursor(new NativeCursor());
     cursor->imagePath = nativePath;
