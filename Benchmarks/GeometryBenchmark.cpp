@@ -1,5 +1,6 @@
 #include "Base/Geometry/BoundingBox.h"
 #include "Base/Geometry/Intersection.h"
+#include "Base/Geometry/LinearSystem.h"
 #include "Base/Geometry/Matrix3D.h"
 
 #include <benchmark/benchmark.h>

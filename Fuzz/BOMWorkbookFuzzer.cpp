@@ -21,21 +21,6 @@ using namespace VARO;
 
 namespace {
 
-std::vector<String> SplitWorkbookTexts(const std::uint8_t* data, std::size_t size)
-{
-    std::vector<String> texts;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= size; ++i)
-    {
-        if (i == size || data[i] == 0)
-        {
-            texts.push_back(Fuzz::FuzzText::FromBytes(data + start, i - start, 1024));
-            start = i + 1;
-        }
-    }
-    return texts;
-}
-
 RefPointer<XMLDOM> SavedAndReadBack(Fuzz::FuzzMemoryFolder& folder, const char* member,
                                     const RefPointer<XMLDOM>& document)
 {
@@ -65,7 +50,7 @@ void CheckSharedTextCells(const XMLDOMNode& node, u32 uniqueCount)
 
 KIVMAKER_FUZZ_TARGET(BOMWorkbookFuzzer)
 {
-    const std::vector<String> texts = SplitWorkbookTexts(data, size);
+    const std::vector<String> texts = Fuzz::FuzzText::SplitAtZeros(data, size, 1024);
     ExportBOMCommand::Rows rows;
     for (std::size_t first = 0; first + 4 <= texts.size() && rows.GetSize() < 16; first += 4)
     {

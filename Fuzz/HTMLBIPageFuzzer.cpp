@@ -38,21 +38,6 @@ HTMLBIPage::Templates PageTemplates()
     return templates;
 }
 
-std::vector<String> SplitValues(const std::uint8_t* data, std::size_t size)
-{
-    std::vector<String> values;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= size; ++i)
-    {
-        if (i == size || data[i] == 0)
-        {
-            values.push_back(Fuzz::FuzzText::FromBytes(data + start, i - start, 4096));
-            start = i + 1;
-        }
-    }
-    return values;
-}
-
 // The page as text with the entities the escaping writes taken out: nothing that could be
 // markup, a quote or a placeholder may remain.
 void CheckNothingUnescaped(const String& page)
@@ -107,7 +92,7 @@ KIVMAKER_FUZZ_TARGET(HTMLBIPageFuzzer)
     if (size == 0)
         return;
     const u32 stepCount = data[0] % 16;
-    std::vector<String> values = SplitValues(data + 1, size - 1);
+    std::vector<String> values = Fuzz::FuzzText::SplitAtZeros(data + 1, size - 1, 4096);
     values.resize(8);
     const String& modelName = values[0];
     BasicArray<String> bagNames;

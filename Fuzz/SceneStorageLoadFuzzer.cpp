@@ -5,11 +5,7 @@
 // decoration faces). The first input byte picks the progress report at which the load is
 // cancelled (0: never); the rest is the model file.
 
-#include "Base/AString.h"
-#include "BrickDatabase/BrickDatabase.h"
 #include "Connectivity/Brick.h"
-#include "Connectivity/BrickConnect.h"
-#include "ModelIO/ModelLoaderQBZML5.h"
 #include "Connectivity/Part.h"
 #include "Connectivity/PrimitiveElement.h"
 #include "Connectivity/Scene.h"
@@ -17,55 +13,13 @@
 #include "Connectivity/SceneToStorageMaps.h"
 #include "Connectivity/StorageToSceneMaps.h"
 #include "KIVLib/BuildingInstructions/BIStorage.h"
-#include "Physics/BulletBrickPhysics.h"
-#include "PhysicsInterfaces/InterfacePointer.h"
-#include "Support/FuzzMemoryFolder.h"
+#include "Support/FuzzSceneLibrary.h"
+#include "Support/FuzzSceneLoad.h"
 #include "Support/FuzzTarget.h"
-
-#include <cstring>
-#include <string>
 
 using namespace VARO;
 
 namespace {
-
-// A 1x2 brick: a box, studs on top, tubes below.
-std::string BrickText(const char* decoration)
-{
-    return std::string(
-               "<VAROPrimitive versionMajor=\"1\" versionMinor=\"0\">"
-               "<Bounding><AABB minX=\"0\" minY=\"0\" minZ=\"0\" maxX=\"0.8\" maxY=\"0.96\" maxZ=\"1.6\"/>"
-               "</Bounding><Collision><Box sX=\"0.38\" sY=\"0.46\" sZ=\"0.78\" tx=\"0.4\" ty=\"0.48\" "
-               "tz=\"0.8\"/></Collision><Connectivity>"
-               "<Simple2DField type=\"3\" width=\"2\" height=\"4\" ty=\"0.96\"/>"
-               "<Simple2DField type=\"12\" width=\"2\" height=\"4\" ax=\"1\" ay=\"0\" az=\"0\" angle=\"180\" "
-               "tz=\"1.6\"/></Connectivity>") +
-           decoration +
-           "<PhysicsAttributes inertiaTensor=\"1,0,0,0,1,0,0,0,1\" centerOfMass=\"0,0.48,0\" mass=\"1\"/>"
-           "</VAROPrimitive>";
-}
-
-struct Library
-{
-    Library()
-    {
-        const std::string one = BrickText("");
-        const std::string two =
-            BrickText("<Decoration faces=\"2\" subMaterialRedirectLookupTable=\"1,0,\"/>");
-        Fuzz::Check(folder.WriteFile("Primitives/1.xml", one.data(), one.size()) &&
-                        folder.WriteFile("Primitives/2.xml", two.data(), two.size()),
-                    "the library files are written");
-        database = new BrickDatabase(folder.Get());
-        Fuzz::Check(database->Load(true, false), "the library loads");
-        physics = InterfacePointer<BaseBrickPhysics>::Adopt(BulletBrickPhysics::GetInstance());
-        creator = new BrickConnect(physics.Get(), database.Get());
-    }
-
-    Fuzz::FuzzMemoryFolder folder;
-    RefPointer<BrickDatabase> database;
-    InterfacePointer<BaseBrickPhysics> physics;
-    RefPointer<BrickConnect> creator;
-};
 
 struct CancellingCallback : Scene::LoadCallback
 {
@@ -135,27 +89,20 @@ KIVMAKER_FUZZ_TARGET(SceneStorageLoadFuzzer)
 {
     if (size == 0)
         return;
-    static Library library;
-    RefPointer<StorageScene2> stored = Make<StorageScene2>();
-    RefPointer<ModelLoaderQBZML5> loader = Make<ModelLoaderQBZML5>(library.database.Get());
-    if (!loader->Read(AString(reinterpret_cast<const char*>(data) + 1, static_cast<u32>(size - 1)), *stored,
-                      0))
-        return;
-    // Large models only slow the search down without reaching new code.
-    if (stored->bricks.GetSize() > 64)
+    static Fuzz::FuzzSceneLibrary library(
+        {"", "<Decoration faces=\"2\" subMaterialRedirectLookupTable=\"1,0,\"/>"});
+    const RefPointer<StorageScene2> stored = library.ReadModel(data + 1, size - 1, 64);
+    if (!stored)
         return;
 
-    RefPointer<Scene> scene(library.creator->CreateSceneWithPhysics(nullptr));
-    StorageToSceneMaps maps;
-    Scene::StoredBrickList unplaceable;
-    Scene::StoredBrickList missing;
     CancellingCallback callback;
     callback.cancelAt = data[0];
-    const bool loaded = scene->LoadFromStorageScene(*stored, maps, unplaceable, missing,
-                                                    library.database.Get(), &callback, nullptr);
-    Fuzz::Check(unplaceable.GetSize() + missing.GetSize() <= stored->bricks.GetSize(),
+    const Fuzz::FuzzSceneLoad load(library, *stored, callback);
+    const RefPointer<Scene>& scene = load.scene;
+    const StorageToSceneMaps& maps = load.maps;
+    Fuzz::Check(load.unplaceable.GetSize() + load.missing.GetSize() <= stored->bricks.GetSize(),
                 "no stored brick is listed twice");
-    if (!loaded)
+    if (!load.loaded)
     {
         Fuzz::Check(maps.bricks.IsEmpty() && maps.parts.IsEmpty() && maps.bones.IsEmpty(),
                     "a cancelled load leaves the maps empty");

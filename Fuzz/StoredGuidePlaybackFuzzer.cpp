@@ -4,9 +4,6 @@
 // it over, replays it, and is walked to the end and back.
 // The brick database holds one small studded brick (design 1). The model file is the input.
 
-#include "Base/AString.h"
-#include "BrickDatabase/BrickDatabase.h"
-#include "Connectivity/BrickConnect.h"
 #include "Connectivity/Scene.h"
 #include "Connectivity/SceneLoadCallback.h"
 #include "Connectivity/StorageToSceneMaps.h"
@@ -16,45 +13,13 @@
 #include "KIVLib/BuildingInstructions/BIBrickSubstep.h"
 #include "KIVLib/BuildingInstructions/BIProgramGeneric.h"
 #include "KIVLib/BuildingInstructions/BIStorage.h"
-#include "ModelIO/ModelLoaderQBZML5.h"
-#include "Physics/BulletBrickPhysics.h"
-#include "PhysicsInterfaces/InterfacePointer.h"
-#include "Support/FuzzMemoryFolder.h"
+#include "Support/FuzzSceneLibrary.h"
+#include "Support/FuzzSceneLoad.h"
 #include "Support/FuzzTarget.h"
-
-#include <string>
 
 using namespace VARO;
 
 namespace {
-
-struct PlaybackLibrary
-{
-    PlaybackLibrary()
-    {
-        const std::string brick =
-            "<VAROPrimitive versionMajor=\"1\" versionMinor=\"0\">"
-            "<Bounding><AABB minX=\"0\" minY=\"0\" minZ=\"0\" maxX=\"0.8\" maxY=\"0.96\" maxZ=\"1.6\"/>"
-            "</Bounding><Collision><Box sX=\"0.38\" sY=\"0.46\" sZ=\"0.78\" tx=\"0.4\" ty=\"0.48\" "
-            "tz=\"0.8\"/></Collision><Connectivity>"
-            "<Simple2DField type=\"3\" width=\"2\" height=\"4\" ty=\"0.96\"/>"
-            "<Simple2DField type=\"12\" width=\"2\" height=\"4\" ax=\"1\" ay=\"0\" az=\"0\" angle=\"180\" "
-            "tz=\"1.6\"/></Connectivity>"
-            "<PhysicsAttributes inertiaTensor=\"1,0,0,0,1,0,0,0,1\" centerOfMass=\"0,0.48,0\" mass=\"1\"/>"
-            "</VAROPrimitive>";
-        Fuzz::Check(folder.WriteFile("Primitives/1.xml", brick.data(), brick.size()),
-                    "the library file is written");
-        database = new BrickDatabase(folder.Get());
-        Fuzz::Check(database->Load(true, false), "the library loads");
-        physics = InterfacePointer<BaseBrickPhysics>::Adopt(BulletBrickPhysics::GetInstance());
-        creator = new BrickConnect(physics.Get(), database.Get());
-    }
-
-    Fuzz::FuzzMemoryFolder folder;
-    RefPointer<BrickDatabase> database;
-    InterfacePointer<BaseBrickPhysics> physics;
-    RefPointer<BrickConnect> creator;
-};
 
 struct PlaybackLoadCallback : Scene::LoadCallback
 {
@@ -106,30 +71,22 @@ void PlayStoredGuide(Scene& scene, BIStorage& storage)
 
 KIVMAKER_FUZZ_TARGET(StoredGuidePlaybackFuzzer)
 {
-    static PlaybackLibrary library;
-    RefPointer<StorageScene2> stored = Make<StorageScene2>();
-    RefPointer<ModelLoaderQBZML5> loader = Make<ModelLoaderQBZML5>(library.database.Get());
+    static Fuzz::FuzzSceneLibrary library({""});
+    const RefPointer<StorageScene2> stored = library.ReadModel(data, size, 32);
     // A model whose instruction the reader refused opens without it: nothing to play.
-    if (!loader->Read(AString(reinterpret_cast<const char*>(data), static_cast<u32>(size)), *stored, 0) ||
-        stored->buildingInstructions.IsEmpty())
-        return;
-    // Large models only slow the search down without reaching new code.
-    if (stored->bricks.GetSize() > 32)
+    if (!stored || stored->buildingInstructions.IsEmpty())
         return;
 
-    RefPointer<Scene> scene(library.creator->CreateSceneWithPhysics(nullptr));
-    StorageToSceneMaps maps;
-    Scene::StoredBrickList unplaceable;
-    Scene::StoredBrickList missing;
     PlaybackLoadCallback callback;
-    if (!scene->LoadFromStorageScene(*stored, maps, unplaceable, missing, library.database.Get(), &callback,
-                                     nullptr))
+    const Fuzz::FuzzSceneLoad load(library, *stored, callback);
+    const RefPointer<Scene>& scene = load.scene;
+    if (!load.loaded)
     {
         scene->Clear();
         return;
     }
     RefPointer<BIStorage> storage = Make<BIStorage>();
-    if (storage->Load(stored->buildingInstructions[0], maps.bones, scene.Get()))
+    if (storage->Load(stored->buildingInstructions[0], load.maps.bones, scene.Get()))
     {
         BISubstepEventMap map;
         Fuzz::Check(storage->BuildEventMap(map), "a loaded instruction can be played");

@@ -14,6 +14,21 @@ String FuzzText::FromBytes(const std::uint8_t* data, std::size_t size, u32 maxim
     return text;
 }
 
+std::vector<String> FuzzText::SplitAtZeros(const std::uint8_t* data, std::size_t size, u32 maximumLength)
+{
+    std::vector<String> texts;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= size; ++i)
+    {
+        if (i == size || data[i] == 0)
+        {
+            texts.push_back(FromBytes(data + start, i - start, maximumLength));
+            start = i + 1;
+        }
+    }
+    return texts;
+}
+
 bool FuzzText::IsXMLText(const String& text)
 {
     for (u32 i = 0; i < text.GetLength(); ++i)

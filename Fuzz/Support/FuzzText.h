@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace VARO {
 namespace Fuzz {
@@ -14,6 +15,9 @@ class FuzzText
 {
 public:
     static String FromBytes(const std::uint8_t* data, std::size_t size, u32 maximumLength);
+    // The input cut at its zero bytes into texts, each made as FromBytes makes one: n zero
+    // bytes give n + 1 texts, empty ones included.
+    static std::vector<String> SplitAtZeros(const std::uint8_t* data, std::size_t size, u32 maximumLength);
     // Whether XML 1.0 can hold the text (no control characters but tab, LF
     // and CR; no lone surrogates; no U+FFFE or U+FFFF).
     static bool IsXMLText(const String& text);

@@ -52,7 +52,7 @@ TEST(MaterialManualTest, MaterialsFileAttributes)
     RefPointer<MaterialManual> materials;
     {
         FixtureCopy fixture;
-        materials = new MaterialManual(fixture.Open().Get());
+        materials = Make<MaterialManual>(fixture.Open().Get());
     }
     // Seven "Material" children carry a MatID; the one without is skipped.
     EXPECT_EQ(materials->GetMaterials().GetSize(), 7u);

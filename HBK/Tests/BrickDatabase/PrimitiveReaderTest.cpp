@@ -31,7 +31,7 @@ protected:
     static Parsed Read(const std::string& xml)
     {
         Parsed parsed;
-        parsed.primitive = new Primitive(nullptr, 3001);
+        parsed.primitive = Make<Primitive>(nullptr, 3001);
         parsed.reader = std::make_unique<PrimitiveReader>(parsed.primitive.Get());
         parsed.ok = parsed.reader->Parse(AString(xml.c_str()));
         return parsed;

@@ -127,8 +127,8 @@ TEST(ConnectionFieldPickerAccumulatorTest, KeepsTheNearestFeaturePerKey)
 
 TEST(ConnectionFieldPickerAccumulatorTest, NearestFeatureFavoursTheLowerKindOnTies)
 {
-    RefPointer<FakePointField> hinge(new FakePointField(ConnectionFieldKind::Hinge, 0));
-    RefPointer<FakePointField> ball(new FakePointField(ConnectionFieldKind::Ball, 0));
+    RefPointer<FakePointField> hinge = Make<FakePointField>(ConnectionFieldKind::Hinge, 0);
+    RefPointer<FakePointField> ball = Make<FakePointField>(ConnectionFieldKind::Ball, 0);
     PickerAccumulator accumulator;
     EXPECT_EQ(accumulator.GetNearestFeature(), nullptr);
     accumulator.Offer(ConnectionFieldKind::Ball, ball.Get(), 0, Matrix3D(), 0, 0.3f);

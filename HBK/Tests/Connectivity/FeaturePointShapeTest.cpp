@@ -44,8 +44,8 @@ protected:
                       "<Ball type=\"999001\" flexAttributes=\"-30,30,0,0,0\"/></Connectivity>");
         Matrix3D above;
         above.SetTranslationMatrix(Vector3(0.0f, 0.32f, 0.0f));
-        top = new PrimitiveElement(tubes.Get(), 0, above, world.creator.Get());
-        bottom = new PrimitiveElement(studs.Get(), 0, Matrix3D(), world.creator.Get());
+        top = Make<PrimitiveElement>(tubes.Get(), 0, above, world.creator.Get());
+        bottom = Make<PrimitiveElement>(studs.Get(), 0, Matrix3D(), world.creator.Get());
     }
 
     FakePrimitiveElement& Physics(PrimitiveElement* element)

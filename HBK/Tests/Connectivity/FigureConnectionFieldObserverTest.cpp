@@ -48,7 +48,7 @@ class FigureConnectionFieldObserverTest : public ::testing::Test
 protected:
     RefPointer<PrimitiveElement> Make(Primitive* primitive)
     {
-        return RefPointer<PrimitiveElement>(new PrimitiveElement(primitive, 0, Matrix3D(), world.creator.Get()));
+        return VARO::Make<PrimitiveElement>(primitive, 0, Matrix3D(), world.creator.Get());
     }
 
     // Which fields refuse new connections.

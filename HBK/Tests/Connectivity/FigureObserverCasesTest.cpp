@@ -55,7 +55,7 @@ class FigureObserverCasesTest : public ::testing::Test
 protected:
     RefPointer<PrimitiveElement> Make(Primitive* primitive)
     {
-        return RefPointer<PrimitiveElement>(new PrimitiveElement(primitive, 0, Matrix3D(), world.creator.Get()));
+        return VARO::Make<PrimitiveElement>(primitive, 0, Matrix3D(), world.creator.Get());
     }
 
     // Connects field of element to a plain fixed field, with the element on the first

@@ -83,7 +83,7 @@ struct LibraryScene
 {
     LibraryScene()
     {
-        creator = new BrickConnect(physics.Get(), GetLibraryDatabase());
+        creator = VARO::Make<BrickConnect>(physics.Get(), GetLibraryDatabase());
         scene = creator->CreateSceneWithPhysics(nullptr);
     }
 

@@ -209,7 +209,7 @@ protected:
         if (link)
             changed = link->AddPrimitiveConnection(connection);
         else
-            link = new PrimitiveRigidConnection(connection);
+            link = Make<PrimitiveRigidConnection>(connection);
         RigidElement* rigidA = groupA->GetRigidElement();
         RigidElement* rigidB = groupB->GetRigidElement();
         if (rigidA == rigidB)
@@ -248,7 +248,7 @@ protected:
             if (connection)
                 changed = connection->AddPrimitiveRigidConnection(link.Get());
             else
-                connection = new RigidConnection(link.Get());
+                connection = Make<RigidConnection>(link.Get());
             if (connection->GetPhysicsType() == 0)
                 rigidA->Merge(rigidB, pendingRigid);
             else if (changed)

@@ -37,7 +37,7 @@ protected:
     {
         static RefPointer<Primitive> primitive = MakePrimitive(7401, R"(
           <Bounding><AABB minX="-0.4" minY="0" minZ="-0.4" maxX="0.4" maxY="0.96" maxZ="0.4"/></Bounding>)");
-        return RefPointer<PrimitiveElement>(new PrimitiveElement(primitive.Get(), 0, Matrix3D(), nullptr));
+        return Make<PrimitiveElement>(primitive.Get(), 0, Matrix3D(), nullptr);
     }
 
     // A further element of A in a primitive rigid element of its own.

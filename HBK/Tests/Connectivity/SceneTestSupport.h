@@ -66,7 +66,7 @@ struct SceneWorld
 {
     SceneWorld()
     {
-        creator = new BrickConnect(physics.Get(), GetFixtureDatabase());
+        creator = Make<BrickConnect>(physics.Get(), GetFixtureDatabase());
         scene = creator->CreateSceneWithPhysics(nullptr);
     }
 

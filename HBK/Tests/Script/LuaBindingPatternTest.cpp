@@ -161,12 +161,12 @@ protected:
     void SetUp() override
     {
         LuaStateTest::SetUp();
-        layouts = new XMLDOM();
+        layouts = Make<XMLDOM>();
         LuaLayout::RegisterLuaClass(state, *layouts);
         LuaGadget::RegisterLuaClass(state);
         RegisterLuaClass(state, "Widget", "Object").SetCFunction("Reset", LuaWidget::Reset);
         LuaFrame::RegisterLuaClass(state);
-        bell = new Bell();
+        bell = Make<Bell>();
         LuaBellObserver::RegisterLuaClass(state, bell.Get());
         RecordReports();
         ASSERT_TRUE(

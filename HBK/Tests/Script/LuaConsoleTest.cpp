@@ -43,7 +43,7 @@ protected:
         LuaControlTest::SetUp();
         Manager().GetObjectFactory()->RegisterSpecific(typeid(TextLayoutRender), layouts.Get());
         preferences->SetPreference(String("DeveloperMode"), String("1"));
-        scroll = new ScrollContainerControl(manager.Get());
+        scroll = Make<ScrollContainerControl>(manager.Get());
         ASSERT_TRUE(scroll->Control::Create(nullptr, nullptr, 7, Rect(), 0, false));
         console = LuaConsole::CreateForDeveloper(manager.Get(), scroll.Get(), state);
         ASSERT_TRUE(console);

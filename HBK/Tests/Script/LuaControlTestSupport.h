@@ -126,7 +126,7 @@ protected:
     void SetUp() override
     {
         LuaStateTest::SetUp();
-        manager = new FakeResourcesManager(window.Get());
+        manager = Make<FakeResourcesManager>(window.Get());
         ASSERT_TRUE(manager->Initialize());
 
         RefPointer<Directory> folder(assets.Get());
@@ -135,7 +135,7 @@ protected:
         });
         TextLocale::Get()->SetLanguage(String("de"));
 
-        layouts = new XMLDOM();
+        layouts = Make<XMLDOM>();
         ASSERT_TRUE(layouts->Parse(AString(layoutText)));
         RegisterClasses();
         LuaPlus::LuaObject rootTable = LuaControl::CreateLuaObjectForControl(state, manager->GetBackground());

@@ -138,7 +138,7 @@ protected:
     {
         LuaStateTest::SetUp();
         TestLayout::unbinds = 0;
-        layouts = new XMLDOM();
+        layouts = Make<XMLDOM>();
         ASSERT_TRUE(layouts->Parse(AString(kLayouts)));
         LuaLayout::RegisterLuaClass(state, *layouts);
         RegisterLuaClass(state, "Panel", "Layout").SetCFunction("Create", CreatePanel);

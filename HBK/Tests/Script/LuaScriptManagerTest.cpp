@@ -77,7 +77,7 @@ protected:
     void MakeManager()
     {
         manager = nullptr;
-        manager = new LuaScriptManager(nullptr, nullptr, false, scripts.Get());
+        manager = Make<LuaScriptManager>(nullptr, nullptr, false, scripts.Get());
         ASSERT_NE(manager->GetLuaState(), nullptr);
         ASSERT_TRUE(RunLua("log = {}\n"
                            "function Log(text) log[#log + 1] = text end\n"

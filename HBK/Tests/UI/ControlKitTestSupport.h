@@ -126,7 +126,7 @@ class ControlKitFixture : public RenderControlFixture
 protected:
     ControlKitFixture()
     {
-        textureFactory = new FakeTextureFactory();
+        textureFactory = Make<FakeTextureFactory>();
         render->GetObjectFactory()->Register(typeid(FakeImage), textureFactory.Get(), typeid(Texture));
         Font::SystemTypeFontArgs fontArgs;
         fontArgs.type = 9;

@@ -60,10 +60,10 @@ protected:
     RenderControlFixture()
     {
         AnswerAsCapableDriver(recorder);
-        render = new OpenGLRender(0, recorder.GetDispatch());
+        render = Make<OpenGLRender>(0, recorder.GetDispatch());
         EXPECT_TRUE(render->Initialize());
         render->OnResize(Vector2(800.0f, 600.0f), Vector2(800.0f, 600.0f));
-        manager = new CountingRenderControlManager(window.Get(), render.Get());
+        manager = Make<CountingRenderControlManager>(window.Get(), render.Get());
         EXPECT_TRUE(manager->Initialize());
         recorder.ClearCalls();
     }

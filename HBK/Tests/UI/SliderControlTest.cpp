@@ -136,7 +136,7 @@ TEST_F(SliderControlTest, TheThumbShowsWhereTheMouseIs)
 
 TEST_F(SliderControlTest, TheSkinnedSliderStepsWithItsButtons)
 {
-    RefPointer<KIVSliderControl> slider(new KIVSliderControl(manager.Get(), 0, 4, 1, 0));
+    RefPointer<KIVSliderControl> slider = Make<KIVSliderControl>(manager.Get(), 0, 4, 1, 0);
     ASSERT_TRUE(slider->CreateSkin(false, String(), Background(), nullptr));
     log->Connect(slider.Get());
     EXPECT_EQ(services.loadedPaths, std::vector<std::string>{"Graphics/KIVgraphics01.png"});

@@ -23,7 +23,7 @@ public:
     bool CreateTooltipControl(RefPointer<Control>& tooltip, Parts&) override
     {
         ++creations;
-        tooltip = new Control(manager);
+        tooltip = Make<Control>(manager);
         tooltip->Create(nullptr, nullptr, Control::StyleEnabled | Control::StyleActive, Rect(Vector2(), size),
                         0, false);
         return true;

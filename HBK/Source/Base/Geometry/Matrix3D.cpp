@@ -8,8 +8,6 @@
 #include <cstring>
 #include <type_traits>
 
-extern "C" void sgesv_(int* n, int* nrhs, float* a, int* lda, int* ipiv, float* b, int* ldb, int* info);
-
 namespace VARO {
 
 static_assert(std::is_standard_layout_v<Vector3> && sizeof(Vector3) == 3 * sizeof(float),
@@ -488,18 +486,6 @@ Vector3 operator*(const Vector3& p, const Matrix3D& matrix)
 float TranslationDistanceSquared(const Matrix3D& a, const Matrix3D& b)
 {
     return DistanceSquared(a.GetTranslation(), b.GetTranslation());
-}
-
-bool SolveLinearSystem4x4(Matrix3D& a, Matrix3D& b)
-{
-    int order = 4;
-    int rightHandSides = 4;
-    int leadingA = 4;
-    int leadingB = 4;
-    int pivots[4];
-    int info = 0;
-    sgesv_(&order, &rightHandSides, a.m, &leadingA, pivots, b.m, &leadingB, &info);
-    return info == 0;
 }
 
 } // namespace VARO

@@ -1,4 +1,5 @@
 #include "Base/Geometry/Matrix3D.h"
+#include "Base/Geometry/LinearSystem.h"
 #include "Base/Geometry/Rect.h"
 #include "GeometryPrinters.h"
 

@@ -19,7 +19,7 @@ class ClickStickCastOnBulletTest : public ::testing::Test
 protected:
     ClickStickCastOnBulletTest()
     {
-        creator = new BrickConnect(physics.Get(), GetLibraryDatabase());
+        creator = VARO::Make<BrickConnect>(physics.Get(), GetLibraryDatabase());
         model = creator->CreateSceneWithPhysics(nullptr);
         dragged = creator->CreateSceneWithPhysics(nullptr);
     }

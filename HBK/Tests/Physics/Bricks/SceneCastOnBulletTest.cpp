@@ -56,7 +56,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(library.loaded) << library.loadTrace;
-        creator = new BrickConnect(BulletBrickPhysics::GetInstance(), library.database.Get());
+        creator = VARO::Make<BrickConnect>(BulletBrickPhysics::GetInstance(), library.database.Get());
         model = creator->CreateSceneWithPhysics(nullptr);
         dragged = creator->CreateSceneWithPhysics(nullptr);
         heard.clear();

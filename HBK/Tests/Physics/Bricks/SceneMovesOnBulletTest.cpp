@@ -51,7 +51,7 @@ class SceneMovesOnBulletTest : public ::testing::Test
 protected:
     SceneMovesOnBulletTest()
     {
-        creator = new BrickConnect(physics.Get(), GetLibraryDatabase());
+        creator = VARO::Make<BrickConnect>(physics.Get(), GetLibraryDatabase());
         scene = creator->CreateSceneWithPhysics(nullptr);
     }
 

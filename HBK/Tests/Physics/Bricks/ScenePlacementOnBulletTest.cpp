@@ -32,7 +32,7 @@ class ScenePlacementOnBulletTest : public ::testing::Test
 protected:
     ScenePlacementOnBulletTest()
     {
-        creator = new BrickConnect(physics.Get(), GetLibraryDatabase());
+        creator = VARO::Make<BrickConnect>(physics.Get(), GetLibraryDatabase());
         scene = creator->CreateSceneWithPhysics(nullptr);
     }
 

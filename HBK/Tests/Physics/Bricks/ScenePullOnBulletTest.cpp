@@ -20,7 +20,7 @@ class ScenePullOnBulletTest : public ::testing::Test
 protected:
     ScenePullOnBulletTest()
     {
-        creator = new BrickConnect(physics.Get(), GetLibraryDatabase());
+        creator = VARO::Make<BrickConnect>(physics.Get(), GetLibraryDatabase());
         scene = creator->CreateSceneWithPhysics(nullptr);
     }
     ~ScenePullOnBulletTest() override { scene->StopSolver(false); }

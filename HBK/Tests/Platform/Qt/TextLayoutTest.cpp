@@ -74,7 +74,8 @@ TEST(TextLayoutTest, EachLineAddsAscentDescentAndSevenTenthsRoundedUp)
 {
     FakeTextEngine engine;
     engine.lines.Append(TextLine{30.2f, 9.2f, 2.9f});
-    RefPointer<TextLayout> layout(new TextLayout(String("one"), MakeFont().Get(), Horizontal::Left, Vertical::Top, 0));
+    RefPointer<TextLayout> layout =
+        Make<TextLayout>(String("one"), MakeFont().Get(), Horizontal::Left, Vertical::Top, 0);
     EXPECT_EQ(layout->GetSize(), Vector2(31.0f, 13.0f));
     engine.lines.Append(TextLine{40.5f, 9.0f, 3.0f});
     engine.lines.Append(TextLine{12.0f, 9.0f, 3.0f});
@@ -101,8 +102,10 @@ TEST(TextLayoutTest, EmptyLayoutsMeasureZeroAndAreNeverLaidOut)
 {
     FakeTextEngine engine;
     engine.lines.Append(TextLine{10.0f, 5.0f, 1.0f});
-    RefPointer<TextLayout> noText(new TextLayout(String(), MakeFont().Get(), Horizontal::Left, Vertical::Top, 0));
-    RefPointer<TextLayout> noFont(new TextLayout(String("x"), nullptr, Horizontal::Left, Vertical::Top, 0));
+    RefPointer<TextLayout> noText =
+        Make<TextLayout>(String(), MakeFont().Get(), Horizontal::Left, Vertical::Top, 0);
+    RefPointer<TextLayout> noFont =
+        Make<TextLayout>(String("x"), nullptr, Horizontal::Left, Vertical::Top, 0);
     EXPECT_TRUE(noText->IsEmpty());
     EXPECT_TRUE(noFont->IsEmpty());
     EXPECT_EQ(noText->GetSize(), Vector2(0.0f, 0.0f));
@@ -113,7 +116,8 @@ TEST(TextLayoutTest, EmptyLayoutsMeasureZeroAndAreNeverLaidOut)
 TEST(TextLayoutTest, OnlyEffectiveChangesTellTheObservers)
 {
     RefPointer<FontPlatform> font = MakeFont();
-    RefPointer<TextLayout> layout(new TextLayout(String("x"), font.Get(), Horizontal::Left, Vertical::Top, 0));
+    RefPointer<TextLayout> layout =
+        Make<TextLayout>(String("x"), font.Get(), Horizontal::Left, Vertical::Top, 0);
     RefPointer<ChangeCounter> counter = Make<ChangeCounter>();
     counter->Connect(layout.Get());
     layout->SetText(String("x"));
@@ -131,8 +135,9 @@ TEST(TextLayoutTest, OnlyEffectiveChangesTellTheObservers)
     layout->SetTruncate(true);
     EXPECT_EQ(counter->changes, 5);
 
-    RefPointer<TextLayout> fontless(new TextLayout(String("x"), nullptr, Horizontal::Left, Vertical::Top, 0));
-    RefPointer<TextLayout> textless(new TextLayout(String(), nullptr, Horizontal::Left, Vertical::Top, 0));
+    RefPointer<TextLayout> fontless =
+        Make<TextLayout>(String("x"), nullptr, Horizontal::Left, Vertical::Top, 0);
+    RefPointer<TextLayout> textless = Make<TextLayout>(String(), nullptr, Horizontal::Left, Vertical::Top, 0);
     RefPointer<ChangeCounter> quiet = Make<ChangeCounter>();
     RefPointer<ChangeCounter> quietToo = Make<ChangeCounter>();
     quiet->Connect(fontless.Get());
@@ -150,7 +155,8 @@ TEST(TextLayoutTest, AlignPositionPlacesTheTextInTheArea)
 {
     FakeTextEngine engine;
     engine.lines.Append(TextLine{20.0f, 7.3f, 2.0f});
-    RefPointer<TextLayout> layout(new TextLayout(String("x"), MakeFont().Get(), Horizontal::Right, Vertical::Center, 0));
+    RefPointer<TextLayout> layout =
+        Make<TextLayout>(String("x"), MakeFont().Get(), Horizontal::Right, Vertical::Center, 0);
     Vector2 position(5.0f, 5.0f);
     layout->AlignPosition(Vector2(100.0f, 30.0f), position);
     EXPECT_EQ(position, Vector2(85.0f, 15.0f));
@@ -181,7 +187,8 @@ TEST(TextLayoutTest, RealEngineWrapsTruncatesAndMeasuresLineEndsAlike)
 {
     RefPointer<FontPlatform> font = MakeFont(13);
     const String longLine("the quick brown fox jumps over the lazy dog again and again");
-    RefPointer<TextLayout> unlimited(new TextLayout(longLine, font.Get(), Horizontal::Left, Vertical::Top, 0));
+    RefPointer<TextLayout> unlimited =
+        Make<TextLayout>(longLine, font.Get(), Horizontal::Left, Vertical::Top, 0);
     const Vector2 oneLine = unlimited->GetSize();
     EXPECT_GT(oneLine.x, 200.0f);
     EXPECT_GT(oneLine.y, 10.0f);
@@ -197,8 +204,10 @@ TEST(TextLayoutTest, RealEngineWrapsTruncatesAndMeasuresLineEndsAlike)
     EXPECT_LE(truncated.x, 100.0f);
     EXPECT_EQ(truncated.y, oneLine.y);
 
-    RefPointer<TextLayout> windows(new TextLayout(String("one\r\ntwo"), font.Get(), Horizontal::Left, Vertical::Top, 0));
-    RefPointer<TextLayout> unix(new TextLayout(String("one\ntwo"), font.Get(), Horizontal::Left, Vertical::Top, 0));
+    RefPointer<TextLayout> windows =
+        Make<TextLayout>(String("one\r\ntwo"), font.Get(), Horizontal::Left, Vertical::Top, 0);
+    RefPointer<TextLayout> unix =
+        Make<TextLayout>(String("one\ntwo"), font.Get(), Horizontal::Left, Vertical::Top, 0);
     EXPECT_EQ(windows->GetSize(), unix->GetSize());
     EXPECT_GT(unix->GetSize().y, oneLine.y);
 }
@@ -206,7 +215,8 @@ TEST(TextLayoutTest, RealEngineWrapsTruncatesAndMeasuresLineEndsAlike)
 TEST(TextLayoutTest, RealEngineDrawsGlyphsInTheFontColour)
 {
     RefPointer<FontPlatform> font = MakeFont(20);
-    RefPointer<TextLayout> layout(new TextLayout(String("Hello"), font.Get(), Horizontal::Left, Vertical::Top, 0));
+    RefPointer<TextLayout> layout =
+        Make<TextLayout>(String("Hello"), font.Get(), Horizontal::Left, Vertical::Top, 0);
     const Vector2 size = layout->GetSize();
     const u32 width = static_cast<u32>(size.x);
     const u32 height = static_cast<u32>(size.y);

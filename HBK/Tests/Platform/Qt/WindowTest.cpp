@@ -356,7 +356,7 @@ TEST_F(WindowTest, ModalDepthDrivesTheCloseButton)
 TEST_F(WindowTest, AClosedWindowLeavesTheHeartbeatUntilTheNextStyle)
 {
     int updates = 0;
-    RefPointer<PlatformTest::TickObserver> counter(new PlatformTest::TickObserver([&] { ++updates; }));
+    RefPointer<PlatformTest::TickObserver> counter = Make<PlatformTest::TickObserver>([&] { ++updates; });
     counter->Connect(static_cast<Updater*>(window.Get()));
     ASSERT_TRUE(window->SetStyle(HiddenStyle()));
     const RefPointer<Updater> mainUpdater = MainUpdater::Get();

@@ -62,13 +62,13 @@ class TextFieldGuiTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        window = new Window();
+        window = Make<Window>();
         WindowStyle style;
         style.title = String("Text Field Gui Test");
         style.position = Vector2(10, 10);
         style.size = Vector2(480, 360);
         ASSERT_TRUE(window->SetStyle(style));
-        manager = new ControlManager(window.Get());
+        manager = Make<ControlManager>(window.Get());
         ASSERT_TRUE(manager->Initialize());
         manager->GetObjectFactory()->RegisterSpecific(typeid(Font), fonts.Get());
         manager->GetObjectFactory()->RegisterSpecific(typeid(TextLayoutRender), layouts.Get());

@@ -56,13 +56,13 @@ protected:
         state = CreateLuaState();
         ASSERT_NE(state, nullptr);
         ASSERT_TRUE(layouts->Parse(AString(kGuiLayouts)));
-        window = new Window();
+        window = Make<Window>();
         WindowStyle style;
         style.title = String("Script Window Gui Test");
         style.position = Vector2(10, 10);
         style.size = Vector2(320, 240);
         ASSERT_TRUE(window->SetStyle(style));
-        manager = new ControlManager(window.Get());
+        manager = Make<ControlManager>(window.Get());
         ASSERT_TRUE(manager->Initialize());
         VAROMacWindow* native = window->GetNativeWindow();
         QApplication::setActiveWindow(native);

@@ -24,7 +24,7 @@ protected:
         render->SetWindowFramebufferSource([this] { return framebuffer->handle(); });
         render->OnResize(Vector2(Width, Height), Vector2(Width, Height));
         window->contentSize = Vector2(Width, Height);
-        manager = new RenderControlManager(window.Get(), render.Get());
+        manager = Make<RenderControlManager>(window.Get(), render.Get());
         ASSERT_TRUE(manager->Initialize());
     }
 

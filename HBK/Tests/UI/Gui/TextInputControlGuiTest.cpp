@@ -20,7 +20,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(ControlManagerGuiTest::SetUp());
         panel = MakeFilled(manager->GetBackground(), Rect(Vector2(4.0f, 4.0f), 56.0f, 40.0f), Color::White());
         button = MakeFilled(panel.Get(), Rect(Vector2(2.0f, 2.0f), 12.0f, 12.0f), Color::Green());
-        input = new TextInputControl(manager.Get());
+        input = Make<TextInputControl>(manager.Get());
         ASSERT_TRUE(
             input->Create(panel.Get(), nullptr, 7, Rect(Vector2(20.0f, 2.0f), 30.0f, 12.0f), 0, true));
     }

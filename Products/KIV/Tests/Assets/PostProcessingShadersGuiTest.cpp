@@ -668,7 +668,7 @@ TEST_F(PostProcessingShadersGuiTest, RoundEdgeBricksGiveTheNormalsOfPlainOnes)
             args.roundEdgeVectorCount = geometry->GetRoundEdgeVectorCount();
             buffer = render->GetObjectFactory()->Make<VertexBuffer>(&args);
             if (shader)
-                material = new SceneNormalsRoundEdgeMaterial(render.Get(), shader.Get());
+                material = Make<SceneNormalsRoundEdgeMaterial>(render.Get(), shader.Get());
         }
         else
         {
@@ -678,7 +678,7 @@ TEST_F(PostProcessingShadersGuiTest, RoundEdgeBricksGiveTheNormalsOfPlainOnes)
             args.normals = true;
             buffer = render->GetObjectFactory()->Make<VertexBuffer>(&args);
             if (shader)
-                material = new SceneNormalsMaterial(render.Get(), shader.Get());
+                material = Make<SceneNormalsMaterial>(render.Get(), shader.Get());
         }
         EXPECT_TRUE(buffer && material && normals);
         if (!buffer || !material || !normals)

@@ -1,12 +1,9 @@
 #pragma once
 
-#include "ProgramWindow.h"
-#include "ScriptedProgramRun.h"
+#include "AskedSteps.h"
 
 #include <chrono>
-#include <fstream>
-#include <set>
-#include <sstream>
+#include <istream>
 #include <string>
 #include <thread>
 
@@ -22,7 +19,7 @@ namespace Testing {
 // milliseconds apart (0: all at once), then the release there; count 0 is a click. Button 1 is
 // the primary, 3 the secondary. It reports "hand <name> ..." with the view's top and height
 // (the menu bar lies above the interface) and holds the steps until the test has made the drag.
-// It uses the building driver's Say, view, SNAPSHOTS and resumeWhen.
+// It uses the building driver's Say, view and AwaitAnswer.
 inline constexpr const char* kHandStepHelper = R"lua(
 local function HandDrag(name, where, dx, dy, count, button, pace)
     return function()
@@ -31,36 +28,27 @@ local function HandDrag(name, where, dx, dy, count, button, pace)
         local _, height = view:GetSize()
         Say(string.format('hand %s %d %d %d %d %d %d %d %d %d', name, math.floor(x + 0.5), math.floor(y + 0.5),
                           dx, dy, count, button, pace, top, height))
-        resumeWhen = function()
-            local file = io.open(SNAPSHOTS .. '/' .. name .. '.done', 'r')
-            if file then file:close() end
-            return file ~= nil
-        end
+        AwaitAnswer(name, 'done')
     end
 end
 )lua";
 
-class AskedPointer
+class AskedPointer : public AskedSteps
 {
 public:
+    AskedPointer() : AskedSteps("hand", "done") {}
+
     // Makes each drag the report asks for once, then leaves "<name>.done" in the folder the
     // driver watches.
     void DragAsked(qint64 pid, const std::string& reportPath, const std::string& folder)
     {
-        std::istringstream lines(ReadWholeFile(reportPath));
-        for (std::string line; std::getline(lines, line);)
-        {
-            std::istringstream words(line);
-            std::string word;
-            std::string name;
+        DoAsked(pid, reportPath, folder, [this](std::istream& arguments) {
             int x = 0, y = 0, dx = 0, dy = 0, count = 0, button = 0, pace = 0, top = 0, height = 0;
-            if (!(words >> word >> name >> x >> y >> dx >> dy >> count >> button >> pace >> top >> height) ||
-                word != "hand" || done.count(name) != 0 || !window.Find(pid))
-                continue;
+            if (!(arguments >> x >> y >> dx >> dy >> count >> button >> pace >> top >> height))
+                return false;
             Drag(x, y + MenuBar(top, height), dx, dy, count, static_cast<uint8_t>(button), pace);
-            done.insert(name);
-            std::ofstream(folder + "/" + name + ".done") << "done\n";
-        }
+            return true;
+        });
     }
 
 private:
@@ -91,9 +79,6 @@ private:
 
     // Time for the program to take what came so far as separate events.
     static void Settle() { std::this_thread::sleep_for(std::chrono::milliseconds(200)); }
-
-    ProgramWindow window;
-    std::set<std::string> done;
 };
 
 } // namespace Testing

@@ -199,6 +199,14 @@ local function UndoableEdit(name, editSteps)
 end
 
 local resumeWhen = nil
+-- Holds the steps until the test answers the step's request by leaving "<name>.<answer>".
+local function AwaitAnswer(name, answer)
+    resumeWhen = function()
+        local file = io.open(SNAPSHOTS .. '/' .. name .. '.' .. answer, 'r')
+        if file then file:close() end
+        return file ~= nil
+    end
+end
 local function Wait(seconds)
     return function()
         local at = os.time() + seconds
@@ -226,11 +234,7 @@ local function Look(name)
         local left, top = view:GetWindowPosition()
         local width, height = view:GetSize()
         Say(string.format('look %s %d %d %d %d %d %d', name, x, y, left, top, width, height))
-        resumeWhen = function()
-            local file = io.open(SNAPSHOTS .. '/' .. name .. '.seen', 'r')
-            if file then file:close() end
-            return file ~= nil
-        end
+        AwaitAnswer(name, 'seen')
     end
 end
 )lua";

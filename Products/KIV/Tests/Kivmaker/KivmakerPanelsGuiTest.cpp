@@ -74,18 +74,12 @@ Matrix3D At(float height)
 }
 
 // The steps of the hinged model's session: the hinge tool with the hinge selected, the groups
-// panel and the colour grid.
+// panel and the colour grid. Where the angle rows' buttons stand is said before the first grab
+// that waits for them.
 const char* const kHingedSession = R"lua(
 return {
-    Wait(3),
     Grab('start'),
     function() commands.selectAll:Do() commands.groupBricks:Do() commands.hingeTool:Do() end,
-    Wait(2),
-    Grab('hingeTool'),
-    function() local x, y = Centre() KIV.sceneControl:MovePointer(x, y) end,
-    function() local x, y = Centre() KIV.sceneControl:ClickPointer(x, y) editMode:ShowGroupPanel(true) end,
-    Wait(2),
-    Grab('panels'),
     function()
         local _, rootHeight = KIV.controlManager:GetBackground():GetSize()
         Say('root height ' .. rootHeight)
@@ -99,10 +93,13 @@ return {
                 width, height))
         end
     end,
+    Grab('hingeTool'),
+    function() local x, y = Centre() KIV.sceneControl:MovePointer(x, y) end,
+    function() local x, y = Centre() KIV.sceneControl:ClickPointer(x, y) editMode:ShowGroupPanel(true) end,
+    Grab('panels'),
     function()
         editMode:TogglePopUp(KIV.controls.editMode.materialGridControl, editMode.palette.filterBar.colorsButton)
     end,
-    Wait(2),
     Grab('colours'),
 }
 )lua";
@@ -359,12 +356,12 @@ protected:
     std::string Report() const { return home.Child("report.txt"); }
 
     // What a grab waits for, by the grab's name: the window showing what the test needs of it.
-    // A grab with no such check is taken a second after its step asked.
+    // The window is grabbed again and again until it does; a grab with no check fails the test.
     using Readiness = std::map<std::string, std::function<bool(const QImage&)>>;
 
     // Runs the program on the model through the session's steps, grabbing its window whenever
     // a step asks.
-    void RunAndGrab(const ModelBuilding& build, const char* session, const Readiness& ready = {})
+    void RunAndGrab(const ModelBuilding& build, const char* session, const Readiness& ready)
     {
         // The content a first start installs: the brick library and the palettes with their colours.
         Testing::InstallShippedLibrary(home.Native(), KIVMAKER_ASSETS);
@@ -396,11 +393,13 @@ protected:
             if (window && !asked.empty() && !pictures.count(asked))
             {
                 const auto check = ready.find(asked);
-                // Without a check, the step's drawing is taken to reach the window on the next ticks.
                 if (check == ready.end())
-                    std::this_thread::sleep_for(1s);
+                {
+                    ADD_FAILURE() << "nothing says when the grab \"" << asked << "\" is ready";
+                    break;
+                }
                 const QImage grabbed = QGuiApplication::primaryScreen()->grabWindow(*window).toImage();
-                if (check == ready.end() || check->second(grabbed))
+                if (check->second(grabbed))
                 {
                     pictures[asked] = grabbed;
                     std::ofstream(home.Child("grabbed-" + asked)).flush();
@@ -451,8 +450,75 @@ protected:
     std::string errors;
 };
 
+// Where the decoration chooser opens, at the click in the middle of the view, and where the
+// model shows.
+QRect AroundTheViewsMiddle(const QImage& picture)
+{
+    return QRect(kViewLeft, picture.height() / 2 - 80, picture.width() - kViewLeft, 220);
+}
+
+// Where the hinge test looks in its pictures: the hinge tool's inputs at the view's bottom right
+// under the groups panel, the angle dial in the view's top left corner, the groups panel's tree
+// along the right and the colour grid beside the palette.
+QRect HingeInputsIn(const QImage& picture)
+{
+    return QRect(picture.width() - kGroupPanelRight - kGroupPanelWidth, picture.height() / 2,
+                 kGroupPanelWidth, picture.height() / 2);
+}
+
+QRect DialArea()
+{
+    return QRect(kDialLeft, 0, kDialSide, kDialSide + 60);
+}
+
+QRect GroupTreeIn(const QImage& picture)
+{
+    return QRect(picture.width() - kGroupPanelRight - kGroupPanelWidth + 8, kGroupTreeTop,
+                 kGroupPanelWidth - 20, picture.height() - kGroupTreeTop);
+}
+
+QRect ColourGridIn(const QImage& picture)
+{
+    return QRect(kViewLeft, 0, picture.width() - kViewLeft - kGroupPanelRight - kGroupPanelWidth,
+                 picture.height());
+}
+
+constexpr int kDialPixels = kDialSide * kDialSide / 8;
+
 TEST_F(KivmakerPanelsGuiTest, TheHingePanelsTheGroupTreeAndTheColourGridDrawTheirPictures)
 {
+    // A button's face is light with the sign on it.
+    const auto faceShown = [this](const QImage& picture, const char* button) {
+        const QRect face = PlaceIn(picture, button).adjusted(3, 3, -3, -3);
+        return !face.isEmpty() && CountPixels(picture, face, Light) > face.width() * face.height() / 2 &&
+               CountPixels(picture, face, Sign) > 3;
+    };
+    const auto minusButtonsShown = [faceShown](const QImage& picture) {
+        return faceShown(picture, "minus1") && faceShown(picture, "minus2") && faceShown(picture, "minus3");
+    };
+    // Each grab waits until the window shows what its step drew.
+    const Readiness ready = {
+        {"start",
+         [](const QImage& picture) {
+             return CountPixels(picture, AroundTheViewsMiddle(picture), Red) > 100;
+         }},
+        {"hingeTool",
+         [this, minusButtonsShown](const QImage& picture) {
+             return ChangedPixels(pictures["start"], picture, HingeInputsIn(picture), Ink) > 60 &&
+                    minusButtonsShown(picture);
+         }},
+        {"panels",
+         [this, minusButtonsShown](const QImage& picture) {
+             const QImage& before = pictures["hingeTool"];
+             return ChangedPixels(before, picture, DialArea(), AnyColour) > kDialPixels &&
+                    ChangedPixels(before, picture, GroupTreeIn(picture), Red) > 200 &&
+                    minusButtonsShown(picture);
+         }},
+        {"colours",
+         [this](const QImage& picture) {
+             return ChangedPixels(pictures["panels"], picture, ColourGridIn(picture), Vivid) > 2000;
+         }},
+    };
     ASSERT_NO_FATAL_FAILURE(RunAndGrab(
         [](Testing::StoredModelBuilder& builder, StorageScene2& model) {
             // A plate, the hinge brick on it and a plate on the hinge's top.
@@ -464,20 +530,17 @@ TEST_F(KivmakerPanelsGuiTest, TheHingePanelsTheGroupTreeAndTheColourGridDrawThei
             model.bricks.Append(hinge);
             builder.Add(model, kPlate1x2, At(kHingePivotY + 0.4f), kRed);
         },
-        kHingedSession));
+        kHingedSession, ready));
     for (const char* step : {"start", "hingeTool", "panels", "colours"})
         ASSERT_TRUE(pictures.count(step) && !pictures[step].isNull()) << step;
     const QImage& start = pictures["start"];
     const QImage& hingeTool = pictures["hingeTool"];
     const QImage& panels = pictures["panels"];
     const QImage& colours = pictures["colours"];
-    const int width = start.width();
-    const int height = start.height();
 
     // The hinge tool's inputs appear at the view's bottom right, under the groups panel: buttons
     // with their signs.
-    const QRect inputs(width - kGroupPanelRight - kGroupPanelWidth, height / 2, kGroupPanelWidth, height / 2);
-    EXPECT_GT(ChangedPixels(start, hingeTool, inputs, Ink), 60);
+    EXPECT_GT(ChangedPixels(start, hingeTool, HingeInputsIn(start), Ink), 60);
 
     // The minus buttons of the angle rows show their own picture, enabled or not, and no square
     // painted over them: a light face with the sign on it.
@@ -493,24 +556,14 @@ TEST_F(KivmakerPanelsGuiTest, TheHingePanelsTheGroupTreeAndTheColourGridDrawThei
         }
 
     // Selecting the hinge brings the angle dial into the view's top left corner.
-    const QRect dial(kDialLeft, 0, kDialSide, kDialSide + 60);
-    EXPECT_GT(ChangedPixels(hingeTool, panels, dial, AnyColour), kDialSide * kDialSide / 8);
+    EXPECT_GT(ChangedPixels(hingeTool, panels, DialArea(), AnyColour), kDialPixels);
 
     // The groups panel along the right shows the group's picture: the red bricks.
-    const QRect tree(width - kGroupPanelRight - kGroupPanelWidth + 8, kGroupTreeTop, kGroupPanelWidth - 20,
-                     height - kGroupTreeTop);
-    EXPECT_EQ(ChangedPixels(start, hingeTool, tree, Red), 0);
-    EXPECT_GT(ChangedPixels(hingeTool, panels, tree, Red), 200);
+    EXPECT_EQ(ChangedPixels(start, hingeTool, GroupTreeIn(start), Red), 0);
+    EXPECT_GT(ChangedPixels(hingeTool, panels, GroupTreeIn(start), Red), 200);
 
     // The colour grid opens beside the palette with its swatches in many colours.
-    const QRect grid(kViewLeft, 0, width - kViewLeft - kGroupPanelRight - kGroupPanelWidth, height);
-    EXPECT_GT(ChangedPixels(panels, colours, grid, Vivid), 2000);
-}
-
-// Where the decoration chooser opens: at the click in the middle of the view.
-QRect AroundTheViewsMiddle(const QImage& picture)
-{
-    return QRect(kViewLeft, picture.height() / 2 - 80, picture.width() - kViewLeft, 220);
+    EXPECT_GT(ChangedPixels(panels, colours, ColourGridIn(start), Vivid), 2000);
 }
 
 // The chooser shows on a light panel with the tile's pictures: the checker's black and the

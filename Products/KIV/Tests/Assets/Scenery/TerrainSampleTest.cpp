@@ -32,7 +32,7 @@ bool ReadHeightMap(HeightMap& map)
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const QByteArray bytes = file.readAll();
-    RefPointer<BMPBitmapCodec> codec(new BMPBitmapCodec());
+    RefPointer<BMPBitmapCodec> codec = Make<BMPBitmapCodec>();
     codec->SetSource(DataStream::CreateCopy(bytes.constData(), static_cast<u32>(bytes.size())).Get());
     RefPointer<BitmapCodec::Header> header = codec->ReadHeader();
     if (!header || header->surfaces.IsEmpty() || header->surfaces[0].IsEmpty())

@@ -48,7 +48,7 @@ public:
             [folder](u32 id, bool) { return id == 9 ? folder : RefPointer<Directory>(); });
         // The texts of the built asset folder, read anew from it.
         TextLocale::Get()->SetLanguage(String("en"));
-        scripts = new LuaScriptManager(nullptr, nullptr, false, assets.Get());
+        scripts = Make<LuaScriptManager>(nullptr, nullptr, false, assets.Get());
         state = scripts->GetLuaState();
         RegisterKIVScriptClasses(state, manager, *scripts->GetLayouts(), nullptr);
         Run("quits = 0\n"
@@ -200,7 +200,7 @@ protected:
     {
         SetTraceFlags(kTraceKeepLines);
         traceStart = GetTraceLog().GetLength();
-        manager = new LuaTest::FakeResourcesManager(window.Get());
+        manager = Make<LuaTest::FakeResourcesManager>(window.Get());
         ASSERT_TRUE(manager->Initialize());
         interface = std::make_unique<ShippedScriptState>(manager.Get());
     }

@@ -150,7 +150,7 @@ TEST_F(ShippedScriptsTest, OffersTheConsoleOnlyInDeveloperMode)
     {
         SCOPED_TRACE(c.developerMode ? "developer mode" : "normal mode");
         TearDown();
-        window = new Testing::FakeWindow();
+        window = Make<Testing::FakeWindow>();
         SetUp();
         interface->Run("toggles = 0\n"
                        "consoleToggle = Command:New(true)\n"

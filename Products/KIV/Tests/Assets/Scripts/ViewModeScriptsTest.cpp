@@ -93,7 +93,7 @@ protected:
     void Restart()
     {
         TearDown();
-        window = new Testing::FakeWindow();
+        window = Make<Testing::FakeWindow>();
         SetUp();
     }
 

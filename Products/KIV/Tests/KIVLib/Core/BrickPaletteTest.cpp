@@ -38,7 +38,7 @@ class BrickPaletteTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        palette = new BrickPalette(KIVBrand);
+        palette = Make<BrickPalette>(KIVBrand);
         observer = new RecordingObserver;
         observer->Connect(palette.Get());
     }

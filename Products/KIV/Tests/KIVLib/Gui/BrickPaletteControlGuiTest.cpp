@@ -46,12 +46,12 @@ protected:
         BrickPalette::Bag bag;
         PaletteNames names;
         ASSERT_TRUE(BrickPaletteBagLoaderPAXML().Load(*bagFolder, bag, *scenes->GetBrickDatabase(), names));
-        palette = new BrickPalette(KIVBrand);
+        palette = Make<BrickPalette>(KIVBrand);
         palette->AddBag(bag);
 
-        panel = new PaletteMaterialControl(manager.Get(), scenes.Get(), 10, 8);
+        panel = Make<PaletteMaterialControl>(manager.Get(), scenes.Get(), 10, 8);
         ASSERT_TRUE(panel->CreateSkin(manager->GetRootLayer(), nullptr));
-        control = new BrickPaletteControl(manager.Get(), scenes.Get(), panel.Get(), nullptr, true);
+        control = Make<BrickPaletteControl>(manager.Get(), scenes.Get(), panel.Get(), nullptr, true);
         ASSERT_TRUE(control->Create(manager->GetBackground(), nullptr, 7, Rect(0, 0, 512, 256), 0, true));
         ASSERT_TRUE(control->Initialize(Vector2(64, 64)));
         ASSERT_TRUE(control->SetBrickPalette(palette.Get()));

@@ -51,7 +51,7 @@ protected:
     {
         ControlManagerGuiTest<256, 256>::SetUp();
         ASSERT_TRUE(scenes->InitializeWithRender(render.Get()));
-        view = new BrickConnectSceneControl(manager.Get(), scenes.Get(), undo.Get(), nullptr);
+        view = Make<BrickConnectSceneControl>(manager.Get(), scenes.Get(), undo.Get(), nullptr);
         ASSERT_TRUE(view->Initialize(nullptr));
         ASSERT_TRUE(view->GetScene());
     }

@@ -38,7 +38,7 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE((ControlManagerGuiTest<kRingPictureSide, kRingPictureSide>::SetUp()));
         ASSERT_TRUE(scenes->InitializeWithRender(render.Get()));
-        view = new BrickConnectSceneControl(manager.Get(), scenes.Get(), undo.Get(), nullptr);
+        view = Make<BrickConnectSceneControl>(manager.Get(), scenes.Get(), undo.Get(), nullptr);
         ASSERT_TRUE(view->Create(manager->GetBackground(), nullptr, 7,
                                  Rect(0.0f, 0.0f, float(kRingPictureSide), float(kRingPictureSide)),
                                  Control::InteractionMouse | Control::InteractionKeyboardFocus, true));

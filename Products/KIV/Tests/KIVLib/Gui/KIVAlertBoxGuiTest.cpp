@@ -41,7 +41,7 @@ protected:
             return RootDirectory::Get()->OpenDirectory(
                 Platform::NativePathToPath(String(kAssetFolder.c_str())), false);
         });
-        alert = new KIVAlertBox(manager.Get());
+        alert = Make<KIVAlertBox>(manager.Get());
         ASSERT_TRUE(alert->OnCreate());
         // A box that never ends its run must not hang the test.
         watchdog.setSingleShot(true);

@@ -151,7 +151,7 @@ protected:
         ASSERT_TRUE(scenes->InitializeWithRender(render.Get()));
         ASSERT_EQ(scenes->GetUseRoundEdges(), GetParam()) << "the round-edge shaders load";
         // Made as the program makes its view: filling the window.
-        view = new BrickConnectSceneControl(manager.Get(), scenes.Get(), undo.Get(), nullptr);
+        view = Make<BrickConnectSceneControl>(manager.Get(), scenes.Get(), undo.Get(), nullptr);
         const u32 style = Control::StyleVisible | Control::StyleEnabled | Control::StyleActive;
         ASSERT_TRUE(view->Create(manager->GetBackground(), nullptr, style,
                                  Rect(0.0f, 0.0f, kWindowWidth, kWindowHeight), 0, true));

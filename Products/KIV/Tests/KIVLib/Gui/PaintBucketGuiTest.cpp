@@ -35,9 +35,9 @@ protected:
         ASSERT_NO_FATAL_FAILURE(OpenGLGuiFixture::SetUp());
         ASSERT_NO_FATAL_FAILURE(StartRenderer());
         ASSERT_TRUE(manager->InitializeWithRender(render.Get()));
-        controls = new ControlManager(window.Get());
+        controls = Make<ControlManager>(window.Get());
         ASSERT_TRUE(controls->Initialize());
-        view = new BrickConnectSceneControl(controls.Get(), manager.Get(), undo.Get(), nullptr);
+        view = Make<BrickConnectSceneControl>(controls.Get(), manager.Get(), undo.Get(), nullptr);
         ASSERT_TRUE(view->Initialize(nullptr));
         view->SetRectangle(Vector2(), Vector2(float(kPictureSide), float(kPictureSide)), false);
         view->GetCamera()->SetView(Vector3(0.0f, 12.0f, 0.0f), Vector3(), Vector3(0.0f, 0.0f, -1.0f));
@@ -93,7 +93,7 @@ protected:
 TEST_F(PaintBucketGuiTest, AClickPaintsTheBricksPixelsAndUndoBringsTheOldColourBack)
 {
     ASSERT_NO_FATAL_FAILURE(ShippedLibrary::PutBrick(*manager, *view->GetScene(), 3001, Vector3(), kBodyRed));
-    swatch = new MaterialItemControl(controls.Get(), manager->GetBrickDatabase());
+    swatch = Make<MaterialItemControl>(controls.Get(), manager->GetBrickDatabase());
     swatch->SetMaterialID(kPaintBlue);
     ASSERT_TRUE(bucket->Initialize(render.Get(), manager.Get()));
     bucket->SetSwatch(swatch.Get());

@@ -88,12 +88,12 @@ protected:
     {
         ResetOpenGLCrashReport();
         ASSERT_TRUE(context.IsCurrent()) << "no OpenGL context (run under xvfb-run)";
-        render = new OpenGLRender(0, context.GetProcAddress());
+        render = Make<OpenGLRender>(0, context.GetProcAddress());
         ASSERT_TRUE(render->Initialize());
         ASSERT_TRUE(manager->InitializeWithRender(render.Get()));
-        controls = new ControlManager(window.Get());
+        controls = Make<ControlManager>(window.Get());
         ASSERT_TRUE(controls->Initialize());
-        view = new SsaoView(controls.Get(), manager.Get(), undo.Get(), nullptr);
+        view = Make<SsaoView>(controls.Get(), manager.Get(), undo.Get(), nullptr);
         view->processor = Make<PostProcessor>(render.Get());
         ASSERT_TRUE(view->processor->Initialize(false));
         ASSERT_EQ(view->processor->GetEffects().GetSize(), 2u);

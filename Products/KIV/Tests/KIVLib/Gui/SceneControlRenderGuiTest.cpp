@@ -87,9 +87,9 @@ protected:
     void Start()
     {
         ASSERT_TRUE(manager->InitializeWithRender(render.Get()));
-        controls = new ControlManager(window.Get());
+        controls = Make<ControlManager>(window.Get());
         ASSERT_TRUE(controls->Initialize());
-        view = new BrickConnectSceneControl(controls.Get(), manager.Get(), undo.Get(), nullptr);
+        view = Make<BrickConnectSceneControl>(controls.Get(), manager.Get(), undo.Get(), nullptr);
         ASSERT_TRUE(view->Initialize(nullptr));
         ASSERT_TRUE(view->GetScene());
     }

@@ -64,7 +64,7 @@ protected:
         third = PutBrick(Brick2x4, Translation(Vector3(-4.0f, 0.0f, 0.0f)));
         view->RebuildSceneMeshes();
         manager->SetBrickConnect(creator.Get());
-        clickStick = new RecordingClickStickTool(manager.Get());
+        clickStick = Make<RecordingClickStickTool>(manager.Get());
         ASSERT_TRUE(clickStick->Initialize(manager->GetRender()));
     }
 

@@ -34,7 +34,7 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(DocumentFixture::SetUp());
         manager->SetBrickConnect(creator.Get());
-        tool = new FailingLoadClickStickTool(manager.Get());
+        tool = Make<FailingLoadClickStickTool>(manager.Get());
         ASSERT_TRUE(tool->Initialize(manager->GetRender()));
         manager->SetSceneControl(view.Get());
         manager->SetDefaultTool(defaultTool.Get());

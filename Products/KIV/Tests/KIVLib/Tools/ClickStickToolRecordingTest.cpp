@@ -61,7 +61,7 @@ protected:
         manager->SetBrickConnect(creator.Get());
         recordingFolder = folder.Native() + "/user";
         std::filesystem::create_directories(recordingFolder);
-        tool = new DeveloperRunClickStickTool(manager.Get(), recordingFolder);
+        tool = Make<DeveloperRunClickStickTool>(manager.Get(), recordingFolder);
         ASSERT_TRUE(tool->Initialize(manager->GetRender()));
         ASSERT_TRUE(view->SetFocus(true));
         MoveTo(Vector2(1.0f, 1.0f));

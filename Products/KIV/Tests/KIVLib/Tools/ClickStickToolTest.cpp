@@ -59,7 +59,7 @@ protected:
         view->RebuildSceneMeshes();
         manager->SetDefaultTool(defaultTool.Get());
         manager->SetBrickConnect(creator.Get());
-        tool = new CountingClickStickTool(manager.Get());
+        tool = Make<CountingClickStickTool>(manager.Get());
         ASSERT_TRUE(tool->Initialize(manager->GetRender()));
         Attach(tool.Get());
         // Keys reach the view only while it has the focus; the first move only enters it.

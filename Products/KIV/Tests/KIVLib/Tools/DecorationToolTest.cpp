@@ -41,7 +41,7 @@ protected:
     {
         Primitive* primitive = database->GetPrimitive(Tile);
         RefPointer<Brick> brick(creator->CreateBrick(Tile));
-        paletteBrick = new BrickPalette::Brick();
+        paletteBrick = Make<BrickPalette::Brick>();
         EXPECT_TRUE(paletteBrick->SetDesignID(Tile, *database));
         for (const float x : {0.0f, 1.6f})
         {

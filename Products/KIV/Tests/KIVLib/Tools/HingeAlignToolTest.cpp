@@ -78,7 +78,7 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(HingeToolFixture::SetUp());
         ProvideMarkerPictures();
-        align = new HingeAlignTool();
+        align = Make<HingeAlignTool>();
         ASSERT_TRUE(align->Initialize(manager->GetRender(), manager.Get()));
         BuildFourBar(1.6f, kLean);
         Attach(align.Get());

@@ -45,7 +45,7 @@ protected:
         ASSERT_TRUE(view->Initialize(scene.Get()));
         LookFrom(Vector3(0.0f, 9.0f, 20.0f));
         manager->SetBrickConnect(creator.Get());
-        tool = new HingeTool();
+        tool = Make<HingeTool>();
         ASSERT_TRUE(tool->Initialize(controls.Get(), manager.Get()));
     }
 

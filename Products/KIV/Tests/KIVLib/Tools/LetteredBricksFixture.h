@@ -38,7 +38,7 @@ protected:
         manager->SetBrickConnect(creator.Get());
         manager->SetSceneControl(view.Get());
         manager->SetDefaultTool(defaultTool.Get());
-        clickStick = new ClickStickTool(manager.Get());
+        clickStick = Make<ClickStickTool>(manager.Get());
         ASSERT_TRUE(clickStick->Initialize(manager->GetRender()));
         ASSERT_TRUE(view->SetFocus(true));
         MoveTo(Vector2(1.0f, 1.0f));

@@ -44,7 +44,7 @@ protected:
         view->RebuildSceneMeshes();
         manager->SetBrickConnect(creator.Get());
         manager->SetDefaultTool(defaultTool.Get());
-        tool = new SpaceMoveTool(manager.Get());
+        tool = Make<SpaceMoveTool>(manager.Get());
         ASSERT_TRUE(tool->Initialize(manager->GetRender(), manager.Get()));
         Attach(tool.Get());
     }

@@ -111,7 +111,7 @@ protected:
         hose = PutHose(Vector3(0.0f, 0.4f, 0.0f));
         brick = PutBrick(kBrick2x4, Translation(Vector3(2.0f, 0.0f, -3.0f)));
         view->RebuildSceneMeshes();
-        tool = new ToolType();
+        tool = Make<ToolType>();
         ASSERT_TRUE(tool->Initialize(manager->GetRender(), manager.Get()));
         Attach(tool.Get());
     }

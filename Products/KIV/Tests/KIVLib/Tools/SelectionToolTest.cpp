@@ -39,7 +39,7 @@ protected:
         d = PutBrick(Tile, Translation(Vector3(-2.5f, 0.0f, 0.0f)));
         view->RebuildSceneMeshes();
         manager->SetBrickConnect(creator.Get());
-        clickStick = new ClickStickTool(manager.Get());
+        clickStick = Make<ClickStickTool>(manager.Get());
         ASSERT_TRUE(clickStick->Initialize(manager->GetRender()));
     }
 

@@ -37,7 +37,7 @@ protected:
     {
         scene->FinalRelease();
         creator->FinalRelease();
-        creator = new KIVBrickConnect(bullet.Get(), database.Get());
+        creator = Make<KIVBrickConnect>(bullet.Get(), database.Get());
         creator->SetSceneManager(manager.Get());
         scene = creator->CreateSceneWithPhysics(nullptr);
     }
