@@ -73,6 +73,10 @@ public:
     void ResetGuideDisplay();
     void ShowGuideDisplay(bool show);
     void UpdateStepPartsPicture();
+    // The bricks a step's part pictures show, in placing order. A wire's parts are placed
+    // one by one, yet each part's picture shows the whole brick: a part of a brick already
+    // shown adds no picture of its own.
+    static BasicArray<BIBrick*> PicturedBricks(const BasicArray<BIBrick*>& placed);
     void UpdatePreview();
     void SetPreviewAssembly(bool show, BIBrick* brick);
     void SetPreviewModel(bool show, BIBrick* brick);

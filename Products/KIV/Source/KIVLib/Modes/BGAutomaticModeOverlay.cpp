@@ -2,6 +2,7 @@
 
 #include "KIVLib/BuildingInstructions/BGAutomaticApplication.h"
 #include "KIVLib/BuildingInstructions/BIBrick.h"
+#include "KIVLib/BuildingInstructions/BIBrickPrimitive.h"
 #include "KIVLib/BuildingInstructions/BIEvent.h"
 #include "KIVLib/BuildingInstructions/BIGenerator.h"
 #include "KIVLib/BuildingView/BrickConnectSceneControl.h"
@@ -262,9 +263,11 @@ void BGAutomaticMode::UpdateStepPartsPicture()
         if (event->GetKind() == BIEvent::BrickKind && event->GetBrick())
             latestFirst.Append(event->GetBrick());
     }
-    BasicArray<BIBrick*> bricks;
+    BasicArray<BIBrick*> placed;
     for (u32 i = latestFirst.GetSize(); i > 0; --i)
-        bricks.Append(latestFirst[i - 1]);
+        placed.Append(latestFirst[i - 1]);
+    const BasicArray<BIBrick*> bricks = PicturedBricks(placed);
+    passed -= placed.GetSize() - bricks.GetSize();
     if (bricks.GetSize() == 1 && bricks[0]->GetKind() == BIBrick::SubstepKind)
     {
         ShowPartPicture(0, bricks[0], partsFrame.Get(), kFrameSide);
@@ -275,6 +278,23 @@ void BGAutomaticMode::UpdateStepPartsPicture()
     const u32 shown = std::min(count - std::min(start, count), kPageSize);
     for (u32 j = 0; j < shown; ++j)
         ShowPartPicture(j, bricks[start + j], partsQuadrants[j].Get(), kQuadrantSide);
+}
+
+BasicArray<BIBrick*> BGAutomaticMode::PicturedBricks(const BasicArray<BIBrick*>& placed)
+{
+    BasicArray<BIBrick*> pictured;
+    for (BIBrick* brick : placed)
+    {
+        const auto ofOneBrick = [brick](BIBrick* shown)
+        {
+            return brick->IsPrimitive() && shown->IsPrimitive() &&
+                   BIBrick::AreOfOneModelBrick(static_cast<BIBrickPrimitive*>(brick),
+                                               static_cast<BIBrickPrimitive*>(shown));
+        };
+        if (std::none_of(pictured.begin(), pictured.end(), ofOneBrick))
+            pictured.Append(brick);
+    }
+    return pictured;
 }
 
 void BGAutomaticMode::UpdatePreview()

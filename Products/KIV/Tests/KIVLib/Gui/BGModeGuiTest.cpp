@@ -1,4 +1,5 @@
 #include "KIVLib/Modes/BGMode.h"
+#include "KIVLib/Modes/BGAutomaticMode.h"
 #include "KIVLib/Modes/BGScreenShotCommand.h"
 
 #include "../Modes/BGModeTestSupport.h"
@@ -246,6 +247,33 @@ TEST_F(BGModeGuiTest, APartPictureIsAHundredPixelsSquareAndShowsEveryBrick)
         EXPECT_EQ(picture->GetBricks().GetSize(), c.shown);
     }
     EXPECT_FALSE(mode->CreateBrickPictureControl(Make<BIBrickPrimitive>().Get()));
+}
+
+TEST_F(BGModeGuiTest, AStepPicturesEachBrickOnceHoweverManyOfItsPartsItPlaces)
+{
+    // A second primitive of the red brick, as a wire's parts are primitives of one brick.
+    const RefPointer<BIBrickPrimitive> otherPart = Make<BIBrickPrimitive>();
+    for (const auto& [element, placement] : bricks[0]->GetElementTransformations())
+        otherPart->AddElement(element, placement);
+    BIBrick* red = bricks[0].Get();
+    BIBrick* blue = bricks[1].Get();
+    struct Case
+    {
+        BasicArray<BIBrick*> placed;
+        BasicArray<BIBrick*> pictured;
+    };
+    const Case cases[] = {
+        {{red, blue}, {red, blue}},
+        {{red, otherPart.Get(), blue}, {red, blue}},
+        {{blue, otherPart.Get(), red}, {blue, otherPart.Get()}},
+    };
+    for (const Case& c : cases)
+    {
+        const BasicArray<BIBrick*> pictured = BGAutomaticMode::PicturedBricks(c.placed);
+        ASSERT_EQ(pictured.GetSize(), c.pictured.GetSize());
+        for (u32 i = 0; i < pictured.GetSize(); ++i)
+            EXPECT_EQ(pictured[i], c.pictured[i]) << i;
+    }
 }
 
 } // namespace
