@@ -671,7 +671,10 @@ void AddSmallWheel(BrickCatalog& catalog)
     const float webTop = 15.4f / 25.0f;
     for (const Vector2& point : bottom)
         top.Append(Vector2(point.x, std::sqrt(webTop * webTop - point.x * point.x)));
-    const BrickMesh web = MeshShapes::MakeProfileBlock(-rimHalf, rimHalf, bottom, top);
+    // An LDraw unit thinner than the rim either side: its ends reach into the rim, and ends
+    // in the rim's own end planes would fight it for depth there.
+    const float webHalf = rimHalf - 1.0f / 25.0f;
+    const BrickMesh web = MeshShapes::MakeProfileBlock(-webHalf, webHalf, bottom, top);
     builder.AddMesh(web);
     Matrix3D below;
     below.SetRotationX(Pi);

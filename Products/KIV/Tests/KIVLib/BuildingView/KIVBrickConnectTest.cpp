@@ -153,7 +153,8 @@ TEST(KIVBrickConnectTest, DecorationChangesMakeOrDropTheNamedSurfacesDecalsOnly)
     EXPECT_EQ(part->flexSurfaces[1].decal->GetMaterial(), star.Get());
     EXPECT_EQ(static_cast<FakeDrawable*>(part->flexSurfaces[1].decal.Get())->mesh, part->flexSurfaces[1].mesh);
     ASSERT_TRUE(part->flexSurfaces[2].decal);
-    SurfaceDrawable* keptDecal = part->flexSurfaces[2].decal.Get();
+    // Held so that its address cannot be handed to a decal made later.
+    const RefPointer<SurfaceDrawable> keptDecal = part->flexSurfaces[2].decal;
 
     // Surface 1 now has no decoration, surface 2 one without a decal material; surface 0 stays.
     part->SetDecorations(BasicArray<u32>{0, 0, 13});
@@ -161,7 +162,7 @@ TEST(KIVBrickConnectTest, DecorationChangesMakeOrDropTheNamedSurfacesDecalsOnly)
     EXPECT_FALSE(part->flexSurfaces[2].decal);
     part->SetDecorations(BasicArray<u32>{0, 12, 13});
     EXPECT_TRUE(part->flexSurfaces[1].decal);
-    EXPECT_NE(part->flexSurfaces[1].decal.Get(), keptDecal);
+    EXPECT_NE(part->flexSurfaces[1].decal.Get(), keptDecal.Get());
 }
 
 } // namespace

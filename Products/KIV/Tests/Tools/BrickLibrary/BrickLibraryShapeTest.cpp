@@ -229,7 +229,7 @@ const Probe Probes[] = {
     {32198, "the well in the hub's back", Vector3(1.0f, 0.32f, 0.0f), Vector3(-1.0f, 0.0f, 0.0f), 0.93f},
     {3482, "the drum between the flanges", Vector3(0.0f, 2.0f, 0.0f), Down, 1.24f},
     {3482, "open through beside the hub", Vector3(2.0f, 0.0f, 0.48f), Vector3(-1.0f, 0.0f, 0.0f), -1.0f},
-    {3482, "the web over the hub", Vector3(2.0f, 0.48f, 0.0f), Vector3(-1.0f, 0.0f, 0.0f), 1.64f},
+    {3482, "the web over the hub, thinner than the rim", Vector3(2.0f, 0.48f, 0.0f), Vector3(-1.0f, 0.0f, 0.0f), 1.68f},
     {4185, "the vee round the rim", Vector3(0.0f, 2.0f, 0.0f), Down, 0.9f},
     {4185, "a window in the web", Vector3(2.0f, 0.8f, 0.0f), Vector3(-1.0f, 0.0f, 0.0f), -1.0f},
     {4185, "a spoke between the windows", Vector3(2.0f, 0.6928f, 0.4f), Vector3(-1.0f, 0.0f, 0.0f), 1.882f},
