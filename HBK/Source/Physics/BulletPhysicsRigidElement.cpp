@@ -28,6 +28,12 @@ BulletPhysicsRigidElement::~BulletPhysicsRigidElement()
     DestroyPart();
 }
 
+BulletBodyShapeIndex& BulletPhysicsRigidElement::GetShapeIndex()
+{
+    std::call_once(shapeIndexMade, [this] { shapeIndex = std::make_unique<BulletBodyShapeIndex>(); });
+    return *shapeIndex;
+}
+
 BulletPhysicsScene* BulletPhysicsRigidElement::GetBulletScene() const
 {
     return dynamic_cast<BulletPhysicsScene*>(GetScene());

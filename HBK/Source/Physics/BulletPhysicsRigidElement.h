@@ -5,6 +5,9 @@
 #include "PhysicsInterfaces/BaseBrickPhysicsRigidElement.h"
 #include "Physics/Kit/KitTransform.h"
 
+#include <memory>
+#include <mutex>
+
 namespace VARO {
 
 class BulletPhysicsScene;
@@ -36,14 +39,19 @@ public:
     void RestorePose(const KitTransform& pose, const Matrix3D& transformation);
     // None while the element is in no scene on the kit.
     BulletPhysicsScene* GetBulletScene() const;
-    BulletBodyShapeIndex& GetShapeIndex() { return shapeIndex; }
+    // Made at the first cast that asks for it: only bodies of many elements are indexed.
+    BulletBodyShapeIndex& GetShapeIndex();
 
     ~BulletPhysicsRigidElement() override;
 
 private:
     void CreateBody();
 
-    BulletBodyShapeIndex shapeIndex;
+    // Most bodies hold a brick or two and never need one, and ten thousand of them would
+    // each carry a few hundred bytes of it.
+    std::unique_ptr<BulletBodyShapeIndex> shapeIndex;
+    // Casts may come from the generator's worker as well as the main thread.
+    std::once_flag shapeIndexMade;
 };
 
 } // namespace VARO

@@ -10,8 +10,10 @@
 
 namespace VARO {
 
+static_assert(sizeof(KitCollisionGeometry) <= 256, "a geometry fits the allocator's 256-byte blocks");
+
 KitCollisionGeometry::KitCollisionGeometry(std::shared_ptr<KitGeometry> kitGeometry)
-    : geometry(std::move(kitGeometry)), shape(geometry->GetShape())
+    : geometry(std::move(kitGeometry))
 {
 }
 
@@ -39,18 +41,18 @@ btCollisionShape* NothingShape()
     return &nothing;
 }
 
-// Composites of more children than this, or of no bound, keep a bounds tree: Bullet then
-// meets only the children that reach into the other shape, instead of preparing a pair
-// for every child of both. Smaller ones are cheaper without.
+// Composites of more children than this keep a bounds tree: Bullet then meets only the
+// children that reach into the other shape, instead of preparing a pair for every child of
+// both. Smaller ones are cheaper without.
 constexpr u32 treeFrom = 8;
 
 } // namespace
 
-// A bounded composite gets its tree and its room as it fills: most hold one element (a body a
-// beam), and ten thousand of them would otherwise each carry room and a tree for sixteen.
+// A composite gets its tree and its room as it fills, a body's root as well: most hold one
+// element (a body a beam), and ten thousand of them would otherwise each carry room and a
+// tree for many.
 KitCollisionGeometry::KitCollisionGeometry(u32 room)
-    : composite(std::make_unique<KitCompoundShape>(room == 0, room == 0 ? 0 : 1)), capacity(room),
-      shape(composite.get())
+    : composite(std::make_unique<KitCompoundShape>(false, room == 0 ? 0 : 1)), capacity(room)
 {
     composite->setMargin(0.0);
 }
@@ -80,10 +82,9 @@ KitCollisionGeometry::KitCollisionGeometry(std::shared_ptr<const KitCollisionGeo
 void KitCollisionGeometry::SetShared(std::shared_ptr<const KitCollisionGeometry> sharedComposite)
 {
     shared = std::move(sharedComposite);
-    shape = shared ? shared->GetShape() : NothingShape();
     NoteChange();
     if (object)
-        object->setCollisionShape(shape);
+        object->setCollisionShape(GetShape());
     if (parent)
         parent->ShowChildShape(this);
 }
@@ -99,12 +100,26 @@ void* KitCollisionGeometry::GetEntryUserData(u32 entry) const
     return entry < entryCount ? entryUserData[entry] : nullptr;
 }
 
+btCollisionShape* KitCollisionGeometry::GetShape() const
+{
+    if (composite)
+        return composite.get();
+    if (geometry)
+        return geometry->GetShape();
+    return shared ? shared->GetShape() : NothingShape();
+}
+
+bool KitCollisionGeometry::HasBoundsTree() const
+{
+    return composite && composite->getDynamicAabbTree() != nullptr;
+}
+
 btCollisionObject* KitCollisionGeometry::GetCollisionObject() const
 {
     if (!object)
     {
         object = std::make_unique<btCollisionObject>();
-        object->setCollisionShape(shape);
+        object->setCollisionShape(GetShape());
         object->setUserPointer(const_cast<KitCollisionGeometry*>(this));
         object->setWorldTransform(ToBulletTransform(transform));
     }

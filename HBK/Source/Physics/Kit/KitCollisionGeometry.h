@@ -81,6 +81,9 @@ public:
     KitCollisionGeometry* GetChild(u32 index) const { return children[index].geometry; }
     // A composite made with room for capacity children; 0 means no bound.
     bool IsFull() const { return capacity != 0 && children.size() >= capacity; }
+    // Whether Bullet finds the composite's children through a bounds tree: only a composite
+    // of more than a few keeps one.
+    bool HasBoundsTree() const;
     // Brings the composite's shape up to date after its children moved or changed.
     void Refresh();
 
@@ -91,7 +94,7 @@ public:
     void SetPart(KitPart* body) { part = body; }
 
     // The shape this geometry stands for: its geometry's, or its composite's.
-    btCollisionShape* GetShape() const { return shape; }
+    btCollisionShape* GetShape() const;
     // Made on first use: only geometries that meet others on their own (probes, bodies'
     // roots, free geometries) need one, and a body holds thousands that never do.
     btCollisionObject* GetCollisionObject() const;
@@ -110,19 +113,20 @@ private:
     void ShowChildShape(const KitCollisionGeometry* child);
     void RebuildComposite();
 
+    // A body holds several of these, and ten thousand bodies as many: the fields fit the
+    // allocator's 256-byte blocks, so the shape is asked for rather than kept.
     std::shared_ptr<KitGeometry> geometry;
     std::unique_ptr<btCompoundShape> composite;
     std::shared_ptr<const KitCollisionGeometry> shared;
     std::vector<Child> children;
-    u32 capacity = 0;
     KitCollisionGeometry* parent = nullptr;
     KitPart* part = nullptr;
-    btCollisionShape* shape = nullptr;
     mutable std::unique_ptr<btCollisionObject> object;
     KitTransform transform;
-    u32 state = KitGeometryState::Enabled;
     void* userData = nullptr;
     void* const* entryUserData = nullptr;
+    u32 capacity = 0;
+    u32 state = KitGeometryState::Enabled;
     u32 entryCount = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "Physics/Kit/KitCollisionGeometry.h"
 #include "Physics/Kit/KitGeometry.h"
 #include "Physics/Kit/KitPart.h"
+#include "Physics/Kit/KitProbeOperations.h"
 #include "Physics/Kit/KitUniverse.h"
 #include "KitTestShapes.h"
 
@@ -8,6 +9,7 @@
 
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace VARO {
 namespace {
@@ -27,6 +29,53 @@ struct FallingPart
 
     KitPart part;
 };
+
+// Counts the contacts a probe meets and the geometries it met them in.
+struct MetGeometries : KitContactSubscriber
+{
+    bool OnContact(const KitContact& contact) override
+    {
+        met.push_back(contact.other);
+        return true;
+    }
+    std::vector<const KitCollisionGeometry*> met;
+};
+
+// Most bodies hold one geometry, and ten thousand bounds trees of one leaf each cost memory
+// and nothing else: a body finds its geometries through a tree only once it holds more than
+// eight, and the tree it then gets holds those that came before as well.
+TEST(KitPartTest, ABodyKeepsABoundsTreeOnlyPastEightGeometriesAndMeetsThroughEveryOne)
+{
+    for (const int count : {1, 8, 9, 40})
+    {
+        KitUniverse universe;
+        universe.SetGravity(0, -10, 0);
+        KitPart row;
+        for (int i = 0; i < count; ++i)
+            row.AddOwnedGeometry(UnitBoxAt(2.0 * i, 0, 0));
+        row.UpdateGeometry();
+        row.SetControl(KitControl::Static);
+        universe.AddPart(row);
+        EXPECT_EQ(row.HasBoundsTree(), count > 8) << count;
+
+        std::vector<std::unique_ptr<FallingPart>> dropped;
+        for (int i = 0; i < count; ++i)
+        {
+            KitCollisionGeometry probe(KitGeometry::MakeSphere(0.1));
+            probe.SetTransform(KitTransform::Translation(2.0 * i, 0, 0));
+            MetGeometries heard;
+            KitProbeOperations::Intersect(universe, probe, nullptr, heard);
+            ASSERT_EQ(heard.met.size(), 1u) << count << " boxes, box " << i;
+            EXPECT_EQ(heard.met[0], row.GetGeometry(static_cast<u32>(i))) << count << " boxes, box " << i;
+            dropped.push_back(std::make_unique<FallingPart>(universe, KitControl::Dynamic, 2.0 * i));
+        }
+        // Every box dropped from above comes to rest on the one below it.
+        for (int step = 0; step < 120; ++step)
+            universe.Step(1.0 / 60.0);
+        for (int i = 0; i < count; ++i)
+            EXPECT_NEAR(Height(dropped[static_cast<size_t>(i)]->part), 1.0, 0.05) << count << " boxes, box " << i;
+    }
+}
 
 TEST(KitPartTest, ControlModesAndFreezingDecideWhatMoves)
 {
