@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -136,6 +137,27 @@ protected:
         BIEvent::EventList out;
         finder.InsertCameraEvents(out);
         return out;
+    }
+
+    // Runs work on a worker thread while this, the main thread, ticks until it is done;
+    // returns the number of ticks.
+    static u32 RunOnWorkerWhileTicking(const std::function<void()>& work)
+    {
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            work();
+            done = true;
+        });
+        u32 ticks = 0;
+        const RefPointer<Updater> systemUpdater = SystemUpdater::Get();
+        while (!done)
+        {
+            systemUpdater->Update();
+            ++ticks;
+            std::this_thread::yield();
+        }
+        worker.join();
+        return ticks;
     }
 
     // Per camera event: how many bricks came before it and which camera (by index) it shows.
@@ -422,21 +444,10 @@ TEST_F(BICameraChangeFinderGuiTest, AFinderOnAWorkerThreadHasItsTestsRunOnMainTh
     CameraTestModel model(BrickUnderPlate());
     RefPointer<BICameraChangeFinder> finder;
     BIEvent::EventList events;
-    std::atomic<bool> done{false};
-    std::thread worker([&] {
+    const u32 ticks = RunOnWorkerWhileTicking([&] {
         finder = MakeFinder();
         events = RunFinder(*finder, model);
-        done = true;
     });
-    u32 ticks = 0;
-    const RefPointer<Updater> systemUpdater = SystemUpdater::Get();
-    while (!done)
-    {
-        systemUpdater->Update();
-        ++ticks;
-        std::this_thread::yield();
-    }
-    worker.join();
     EXPECT_GT(ticks, 0u);
     ASSERT_TRUE(finder->IsOcclusionSupported());
     EXPECT_EQ(CameraEvents(events, *finder), (std::vector<std::pair<u32, int>>{{0, static_cast<int>(kCameraBelow)}}));
@@ -456,19 +467,10 @@ TEST_F(BICameraChangeFinderGuiTest, AWorkerGoingOnWhileItsBricksAreMeasuredGetsT
 
     RefPointer<BICameraChangeFinder> finder;
     BIEvent::EventList events;
-    std::atomic<bool> done{false};
-    std::thread worker([&] {
+    RunOnWorkerWhileTicking([&] {
         finder = MakeFinder();
         events = RunFinder(*finder, model);
-        done = true;
     });
-    const RefPointer<Updater> systemUpdater = SystemUpdater::Get();
-    while (!done)
-    {
-        systemUpdater->Update();
-        std::this_thread::yield();
-    }
-    worker.join();
     EXPECT_EQ(CameraEvents(events, *finder), expected);
     u32 bricks = 0;
     for (const RefPointer<BIEvent>& event : events)
@@ -487,19 +489,10 @@ TEST_F(BICameraChangeFinderGuiTest, AFinderLetGoWhileBricksWaitForTheMainThreadL
     CameraTestModel model(BoxLattice(4, 3));
     ASSERT_EQ(model.ordered.GetSize(), 48u);
     RefPointer<BICameraChangeFinder> finder;
-    std::atomic<bool> started{false};
-    std::thread setUp([&] {
+    RunOnWorkerWhileTicking([&] {
         finder = MakeFinder();
         finder->Initialize(model.set);
-        started = true;
     });
-    const RefPointer<Updater> systemUpdater = SystemUpdater::Get();
-    while (!started)
-    {
-        systemUpdater->Update();
-        std::this_thread::yield();
-    }
-    setUp.join();
     // Without ticks: the first 32 bricks are handed over and wait.
     std::thread worker([&] {
         for (BIBrickPrimitive* primitive : model.ordered)
@@ -507,8 +500,8 @@ TEST_F(BICameraChangeFinderGuiTest, AFinderLetGoWhileBricksWaitForTheMainThreadL
     });
     worker.join();
     finder = nullptr;
-    systemUpdater->Update();
-    systemUpdater->Update();
+    SystemUpdater::Get()->Update();
+    SystemUpdater::Get()->Update();
 }
 
 } // namespace
