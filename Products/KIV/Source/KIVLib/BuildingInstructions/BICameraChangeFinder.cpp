@@ -237,7 +237,15 @@ BasicArray<float> BICameraChangeFinder::MeasureVisibility(BIBrick* brick)
     tester->SetBrick(brick);
     // This thread waits until the tester has run, so the set stays as it is meanwhile.
     tester->ShareOccluders(&occluders);
-    tester->SetCameras(cameras);
+    // With a group open, the brick can only join it through a camera that shows the whole
+    // group, and if none shows the brick it is measured again: what the other cameras see
+    // is never asked, so they take no pictures.
+    CameraArray wanted;
+    for (const RefPointer<StorageScene2::Camera>& camera : cameras)
+        wanted.Append(pendingBricks.IsEmpty() || currentCandidates.Contains(camera)
+                          ? camera
+                          : RefPointer<StorageScene2::Camera>());
+    tester->SetCameras(wanted);
     tester->RunAndWait();
     visibility = tester->GetResults();
     return visibility;
