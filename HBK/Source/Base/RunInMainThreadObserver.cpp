@@ -7,10 +7,20 @@ namespace VARO {
 
 void RunInMainThreadObserver::RunAndWait()
 {
+    Start();
+    Wait();
+}
+
+void RunInMainThreadObserver::Start()
+{
     if (Thread::IsMainThread())
         Update();
     else
         SystemUpdater::QueueConnect(this);
+}
+
+void RunInMainThreadObserver::Wait()
+{
     std::unique_lock<std::mutex> lock(mutex);
     condition.wait(lock, [this] { return done; });
     done = false;

@@ -15,6 +15,10 @@ public:
     // On the main thread Update runs at once; elsewhere it runs at the main
     // thread's next system-updater tick, and this returns after it.
     void RunAndWait();
+    // RunAndWait in two halves, so that the requesting thread can go on with other work
+    // meanwhile; every Start is followed by one Wait.
+    void Start();
+    void Wait();
 
     void Update() override;
 

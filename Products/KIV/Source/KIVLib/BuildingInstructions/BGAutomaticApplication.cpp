@@ -116,6 +116,16 @@ bool BGAutomaticApplication::Initialize(Scene* model, BIStorage* storage)
 
 int BGAutomaticApplication::GenerateAll()
 {
+    const int generated = GenerateEveryBrick();
+    // A generation that stopped early may have left bricks with the main thread; they are
+    // measured before anyone can let go of them.
+    if (cameraChangeFinder)
+        cameraChangeFinder->FinishGrouping();
+    return generated;
+}
+
+int BGAutomaticApplication::GenerateEveryBrick()
+{
     if (!scene || !producer)
         return -1;
     const u32 bricks = scene->GetBricks().GetSize();

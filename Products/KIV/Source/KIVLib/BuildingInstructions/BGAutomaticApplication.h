@@ -128,6 +128,7 @@ public:
     void OnElementsChanged() override {}
 
 private:
+    int GenerateEveryBrick();
     int Expand(BIBrick* brick);
     int GenerateSubstep(BIBrickSubstep* substep, u32 depth);
     void GenerateNested(BIBrickSubstep* key, u32 depth);

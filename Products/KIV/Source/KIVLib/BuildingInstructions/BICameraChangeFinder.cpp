@@ -147,6 +147,9 @@ BICameraChangeFinder::BICameraChangeFinder(Render* renderer, u32 targetWidth, u3
 
 BICameraChangeFinder::~BICameraChangeFinder()
 {
+    // A run left unfinished may still have a job waiting for the main thread.
+    if (groupJob)
+        groupJob->Abandon();
     if (Thread::IsMainThread() || (meshMap.IsEmpty() && !renderTarget && !occlusionMaterial))
         return;
     SystemUpdater::QueueConnect(Make<BICameraChangeFinderReleaseJob>(meshMap, renderTarget, occlusionMaterial).Get());
@@ -160,6 +163,7 @@ void BICameraChangeFinder::SetViewSize(float width, float height)
 
 void BICameraChangeFinder::Initialize(const PrimitiveSet& primitives)
 {
+    FinishGrouping();
     pendingBricks.Clear();
     ungrouped.Clear();
     events.Clear();
@@ -183,20 +187,41 @@ bool BICameraChangeFinder::RemoveBrick(BIBrick* brick)
     brick->CollectPrimitives(removed);
     for (BIBrickPrimitive* primitive : removed)
         visiblePrimitives.Erase(primitive);
-    ungrouped.Append(brick);
     if (!occlusionSupported)
-        GroupRemovedBricks();
-    else if (ungrouped.GetSize() >= BricksPerVisit)
-        Make<BICameraChangeFinderGroupRIM>(this)->RunAndWait();
+    {
+        UpdateCameraGroups(brick);
+        return true;
+    }
+    ungrouped.Append(brick);
+    if (ungrouped.GetSize() >= BricksPerVisit)
+        StartGrouping();
     return true;
 }
 
-void BICameraChangeFinder::GroupRemovedBricks()
+void BICameraChangeFinder::StartGrouping()
+{
+    FinishGrouping();
+    // The job reads only what this thread leaves alone until it has waited for it.
+    handed = std::move(ungrouped);
+    ungrouped.Clear();
+    groupJob = Make<BICameraChangeFinderGroupRIM>(this);
+    groupJob->Start();
+}
+
+void BICameraChangeFinder::FinishGrouping()
+{
+    if (!groupJob)
+        return;
+    groupJob->Wait();
+    groupJob = nullptr;
+}
+
+void BICameraChangeFinder::GroupHandedBricks()
 {
     // Measured in removal order against the occluders each left behind, as one by one.
-    for (BIBrick* brick : ungrouped)
+    for (BIBrick* brick : handed)
         UpdateCameraGroups(brick);
-    ungrouped.Clear();
+    handed.Clear();
 }
 
 BasicArray<float> BICameraChangeFinder::MeasureVisibility(BIBrick* brick)
@@ -212,7 +237,15 @@ BasicArray<float> BICameraChangeFinder::MeasureVisibility(BIBrick* brick)
     tester->SetBrick(brick);
     // This thread waits until the tester has run, so the set stays as it is meanwhile.
     tester->ShareOccluders(&occluders);
-    tester->SetCameras(cameras);
+    // With a group open, the brick can only join it through a camera that shows the whole
+    // group, and if none shows the brick it is measured again: what the other cameras see
+    // is never asked, so they take no pictures.
+    CameraArray wanted;
+    for (const RefPointer<StorageScene2::Camera>& camera : cameras)
+        wanted.Append(pendingBricks.IsEmpty() || currentCandidates.Contains(camera)
+                          ? camera
+                          : RefPointer<StorageScene2::Camera>());
+    tester->SetCameras(wanted);
     tester->RunAndWait();
     visibility = tester->GetResults();
     return visibility;
@@ -309,7 +342,8 @@ void BICameraChangeFinder::ForgetOccluder(BIBrick* brick)
 void BICameraChangeFinder::InsertCameraEvents(EventList& out)
 {
     if (!ungrouped.IsEmpty())
-        Make<BICameraChangeFinderGroupRIM>(this)->RunAndWait();
+        StartGrouping();
+    FinishGrouping();
     if (!currentCandidates.IsEmpty())
         CloseOpenGroup(events.GetSize() - 1);
     ChooseOneCameraPerGroup();

@@ -17,6 +17,7 @@
 
 namespace VARO {
 
+class BICameraChangeFinderGroupRIM;
 class Material;
 class Render;
 class SingleMesh;
@@ -26,7 +27,7 @@ class Texture;
 // of cameras each short run of removed bricks is best seen, and turns the removal sequence
 // into building-order events with a camera event in front of every run. The renderer is
 // used only in jobs run on the main thread; the finder itself is driven by one thread,
-// which waits while such a job groups the bricks it was told of.
+// which goes on taking bricks out while such a job groups those it was told of before.
 class BICameraChangeFinder : public Object, public BICameraEventRecorder
 {
 public:
@@ -64,9 +65,11 @@ public:
     // The brick is taken out of the model next. With occlusion tests it is grouped with
     // the next few, in one visit to the main thread.
     bool RemoveBrick(BIBrick* brick) override;
-    // Groups the bricks removed and not grouped yet, in their order; on the main thread
-    // when the occlusion tests need it, while the driving thread waits.
-    void GroupRemovedBricks();
+    // Groups the bricks handed to the main thread, in their order; there, while the
+    // driving thread goes on.
+    void GroupHandedBricks();
+    // Waits until the main thread has grouped the bricks handed to it.
+    void FinishGrouping();
     // Appends the run's brick events in building order, a camera event in front of each group.
     void InsertCameraEvents(EventList& out) override;
 
@@ -92,6 +95,9 @@ public:
     static void PushPlanesOut(const Vector3& point, float radius, const Matrix3D& transformation, Plane* planes);
 
 private:
+    // Hands the removed bricks not grouped yet to the main thread, once it has grouped
+    // those handed before.
+    void StartGrouping();
     BasicArray<float> MeasureVisibility(BIBrick* brick);
     void UpdateCameraGroups(BIBrick* brick);
     // True when the brick was taken into a group, false when it closed the open group
@@ -125,8 +131,11 @@ private:
     // The visible primitives, those of the open group's bricks and those of the brick being
     // measured: what may hide the measured brick, which itself is never counted.
     PrimitiveSet occluders;
-    // Removed, in order, and not grouped yet.
+    // Removed, in order, and not handed to the main thread yet.
     BasicArray<BIBrick*> ungrouped;
+    // Handed to the main thread and grouped there by the job, until it is done.
+    BasicArray<BIBrick*> handed;
+    RefPointer<BICameraChangeFinderGroupRIM> groupJob;
     EventList events;
     float viewWidth = 0.0f;
     float viewHeight = 0.0f;

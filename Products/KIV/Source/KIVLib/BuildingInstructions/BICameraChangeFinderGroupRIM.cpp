@@ -4,8 +4,18 @@ namespace VARO {
 
 void BICameraChangeFinderGroupRIM::Update()
 {
-    finder->GroupRemovedBricks();
+    {
+        std::lock_guard<std::mutex> lock(finderLock);
+        if (finder)
+            finder->GroupHandedBricks();
+    }
     RunInMainThreadObserver::Update();
+}
+
+void BICameraChangeFinderGroupRIM::Abandon()
+{
+    std::lock_guard<std::mutex> lock(finderLock);
+    finder = nullptr;
 }
 
 } // namespace VARO

@@ -15,8 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -51,6 +53,18 @@ std::map<u32, std::string> BricksUnderAndOnPlates()
             {4, PrimitiveWith(BoxVolume(Vector3(5.0f, 0.2f, 5.0f), Vector3(-20.0f, -2.0f, 0.0f)), 22.0f)}};
 }
 
+// The bricks and plates above over and over, the n-th time as designs 4n+1 to 4n+4: taken
+// out in that order, the bricks seen only from above and only from below take turns.
+std::map<u32, std::string> RowOfBricksUnderAndOnPlates(u32 times)
+{
+    const std::map<u32, std::string> once = BricksUnderAndOnPlates();
+    std::map<u32, std::string> primitives;
+    for (u32 n = 0; n < times; ++n)
+        for (const auto& [design, primitive] : once)
+            primitives[4 * n + design] = primitive;
+    return primitives;
+}
+
 // Brick 1 inside the box of design 2.
 std::map<u32, std::string> BrickInsideABox()
 {
@@ -67,15 +81,16 @@ std::map<u32, std::string> TenBricksApart()
     return primitives;
 }
 
-// A lattice of 27 boxes, 3 x 3 x 3 with gaps narrower than the boxes: from every corner of
-// the cube most boxes are partly hidden by others, nearer and farther ones side by side.
-std::map<u32, std::string> BoxLattice()
+// A lattice of boxes, 3 x 3 x 3 unless told, with gaps narrower than the boxes: from every
+// corner of the cube most boxes are partly hidden by others, nearer and farther ones side by
+// side.
+std::map<u32, std::string> BoxLattice(int side = 3, int layers = 3)
 {
     std::map<u32, std::string> primitives;
     u32 design = 1;
-    for (int x = 0; x < 3; ++x)
-        for (int y = 0; y < 3; ++y)
-            for (int z = 0; z < 3; ++z, ++design)
+    for (int x = 0; x < side; ++x)
+        for (int y = 0; y < layers; ++y)
+            for (int z = 0; z < side; ++z, ++design)
             {
                 const Vector3 at(2.0f * static_cast<float>(x), 2.0f * static_cast<float>(y), 2.0f * static_cast<float>(z));
                 // Each design stands at (10 n, 0, 0); the volume and its bounds are moved into
@@ -122,6 +137,27 @@ protected:
         BIEvent::EventList out;
         finder.InsertCameraEvents(out);
         return out;
+    }
+
+    // Runs work on a worker thread while this, the main thread, ticks until it is done;
+    // returns the number of ticks.
+    static u32 RunOnWorkerWhileTicking(const std::function<void()>& work)
+    {
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            work();
+            done = true;
+        });
+        u32 ticks = 0;
+        const RefPointer<Updater> systemUpdater = SystemUpdater::Get();
+        while (!done)
+        {
+            systemUpdater->Update();
+            ++ticks;
+            std::this_thread::yield();
+        }
+        worker.join();
+        return ticks;
     }
 
     // Per camera event: how many bricks came before it and which camera (by index) it shows.
@@ -408,25 +444,64 @@ TEST_F(BICameraChangeFinderGuiTest, AFinderOnAWorkerThreadHasItsTestsRunOnMainTh
     CameraTestModel model(BrickUnderPlate());
     RefPointer<BICameraChangeFinder> finder;
     BIEvent::EventList events;
-    std::atomic<bool> done{false};
-    std::thread worker([&] {
+    const u32 ticks = RunOnWorkerWhileTicking([&] {
         finder = MakeFinder();
         events = RunFinder(*finder, model);
-        done = true;
     });
-    u32 ticks = 0;
-    const RefPointer<Updater> systemUpdater = SystemUpdater::Get();
-    while (!done)
-    {
-        systemUpdater->Update();
-        ++ticks;
-        std::this_thread::yield();
-    }
-    worker.join();
     EXPECT_GT(ticks, 0u);
     ASSERT_TRUE(finder->IsOcclusionSupported());
     EXPECT_EQ(CameraEvents(events, *finder), (std::vector<std::pair<u32, int>>{{0, static_cast<int>(kCameraBelow)}}));
     finder = nullptr;
+}
+
+// The driving thread hands the main thread the bricks of one visit and goes on taking the
+// next ones out while they are measured: the groups and cameras must be those of a finder
+// that measures each brick as it comes off.
+TEST_F(BICameraChangeFinderGuiTest, AWorkerGoingOnWhileItsBricksAreMeasuredGetsTheEventsOfTheMainThread)
+{
+    // 80 bricks and plates: two full visits and a part of one.
+    CameraTestModel model(RowOfBricksUnderAndOnPlates(20));
+    ASSERT_EQ(model.ordered.GetSize(), 80u);
+    RefPointer<BICameraChangeFinder> onMain = MakeFinder();
+    const std::vector<std::pair<u32, int>> expected = CameraEvents(RunFinder(*onMain, model), *onMain);
+
+    RefPointer<BICameraChangeFinder> finder;
+    BIEvent::EventList events;
+    RunOnWorkerWhileTicking([&] {
+        finder = MakeFinder();
+        events = RunFinder(*finder, model);
+    });
+    EXPECT_EQ(CameraEvents(events, *finder), expected);
+    u32 bricks = 0;
+    for (const RefPointer<BIEvent>& event : events)
+        bricks += event->GetKind() == BIEvent::BrickKind ? 1 : 0;
+    EXPECT_EQ(bricks, 80u);
+    EXPECT_GT(expected.size(), 30u) << "bricks seen from above and from below make short groups";
+    EXPECT_TRUE(std::any_of(expected.begin(), expected.end(),
+                            [](const auto& step) { return step.second >= static_cast<int>(kCameraBelow); }))
+        << "the bricks under their plates are shown from below";
+}
+
+// A run given up halfway leaves a visit waiting for the main thread; a finder let go before
+// that thread's next tick must leave that visit nothing to do.
+TEST_F(BICameraChangeFinderGuiTest, AFinderLetGoWhileBricksWaitForTheMainThreadLeavesThemAlone)
+{
+    CameraTestModel model(BoxLattice(4, 3));
+    ASSERT_EQ(model.ordered.GetSize(), 48u);
+    RefPointer<BICameraChangeFinder> finder;
+    RunOnWorkerWhileTicking([&] {
+        finder = MakeFinder();
+        finder->Initialize(model.set);
+    });
+    // Without ticks: the first 32 bricks are handed over and wait.
+    std::thread worker([&] {
+        for (BIBrickPrimitive* primitive : model.ordered)
+            finder->RemoveBrick(primitive);
+    });
+    worker.join();
+    finder = nullptr;
+    SystemUpdater::Get()->Update();
+    SystemUpdater::Get()->Update();
 }
 
 } // namespace
