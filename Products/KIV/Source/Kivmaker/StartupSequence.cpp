@@ -43,6 +43,7 @@
 #include "ModelIO/SnapshotDumpWriter.h"
 #include "Physics/BulletBrickPhysics.h"
 #include "Platform/Qt/KIVWindow.h"
+#include "Platform/Qt/OpenGLDriverPreload.h"
 #include "Platform/Qt/WindowObserver.h"
 #include "Render/OpenGLRender/ImageFilePrefetch.h"
 #include "Render/OpenGLRender/OpenGLCrashGuard.h"
@@ -57,12 +58,8 @@
 #include "Storage/RegisterStorageFactories.h"
 #include "UI/RenderControlManager.h"
 
-#include <dlfcn.h>
-#include <link.h>
-
 #include <atomic>
 #include <csignal>
-#include <cstring>
 
 namespace VARO {
 
@@ -105,21 +102,6 @@ void RouteTrace(bool developerMode)
     if (!developerMode)
         flags &= ~static_cast<u32>(kTraceToConsole);
     SetTraceFlags(flags);
-}
-
-// The system's OpenGL driver stays loaded until the process ends, so that a leak checker
-// can still name (and leave out) what the driver keeps until then.
-void PinLoadedOpenGLDrivers()
-{
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, std::size_t, void*) {
-            const char* name = info->dlpi_name;
-            if (name != nullptr && (std::strstr(name, "_dri.so") || std::strstr(name, "libgallium") ||
-                                    std::strstr(name, "libGLX_mesa") || std::strstr(name, "libLLVM")))
-                dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-            return 0;
-        },
-        nullptr);
 }
 
 // A value that is no boolean text reads false, as a missing one does.
@@ -177,6 +159,8 @@ StartupSequence::StartupSequence(const BasicArray<String>& arguments) : commandL
 
 StartupSequence::~StartupSequence()
 {
+    // A start that ended before its window waits for the driver's loading here.
+    OpenGLDriverPreload::Finish();
     TearDown();
     UnregisterErrorHandler();
 }
@@ -233,6 +217,7 @@ int StartupSequence::Run()
     // it before the first line is written, not only when the application object exists.
     Platform::Get().SetApplicationName(String(kApplicationName));
     SetTraceFlags(GetTraceFlags() | kTraceToFile);
+    OpenGLDriverPreload::Start();
     if (!CreateApplication())
         return kStartFailed;
     ApplyVerbose();
@@ -368,9 +353,13 @@ bool StartupSequence::OpenWindow()
 {
     // A run that died inside the graphics driver makes this one start on the simplest path.
     HandleGraphicsCrashMarker(GetGraphicsCrashMarkerPath());
-    if (!CreateMainWindow(window, render, controls))
+    const bool created = CreateMainWindow(window, render, controls);
+    OpenGLDriverPreload::Finish();
+    if (!created)
         return false;
-    PinLoadedOpenGLDrivers();
+    // The driver stays loaded until the process ends, so that a leak checker can still name
+    // (and leave out) what the driver keeps until then.
+    OpenGLDriverPreload::PinLoadedDrivers();
     windowEvents = Make<WindowEvents>(*this);
     windowEvents->Connect(window.Get());
     SetGraphicsFailureHandler([](const char*, u32) { HandleGraphicsFailure(); });
