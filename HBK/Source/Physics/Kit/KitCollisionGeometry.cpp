@@ -41,18 +41,19 @@ btCollisionShape* NothingShape()
     return &nothing;
 }
 
-// Composites of more children than this keep a bounds tree: Bullet then meets only the
-// children that reach into the other shape, instead of preparing a pair for every child of
-// both. Smaller ones are cheaper without.
+// Composites of more children than this, or of no bound, keep a bounds tree: Bullet then
+// meets only the children that reach into the other shape, instead of preparing a pair
+// for every child of both. Smaller ones are cheaper without.
 constexpr u32 treeFrom = 8;
 
 } // namespace
 
-// A composite gets its tree and its room as it fills, a body's root as well: most hold one
-// element (a body a beam), and ten thousand of them would otherwise each carry room and a
-// tree for many.
+// A bounded composite gets its tree and its room as it fills: most hold one element (a body a
+// beam), and ten thousand of them would otherwise each carry room and a tree for sixteen.
+// A body's root keeps its tree from the start: the order in which Bullet meets its children
+// decides how a closing loop of hinges settles.
 KitCollisionGeometry::KitCollisionGeometry(u32 room)
-    : composite(std::make_unique<KitCompoundShape>(false, room == 0 ? 0 : 1)), capacity(room)
+    : composite(std::make_unique<KitCompoundShape>(room == 0, room == 0 ? 0 : 1)), capacity(room)
 {
     composite->setMargin(0.0);
 }
@@ -107,11 +108,6 @@ btCollisionShape* KitCollisionGeometry::GetShape() const
     if (geometry)
         return geometry->GetShape();
     return shared ? shared->GetShape() : NothingShape();
-}
-
-bool KitCollisionGeometry::HasBoundsTree() const
-{
-    return composite && composite->getDynamicAabbTree() != nullptr;
 }
 
 btCollisionObject* KitCollisionGeometry::GetCollisionObject() const

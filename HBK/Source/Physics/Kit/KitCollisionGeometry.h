@@ -81,9 +81,6 @@ public:
     KitCollisionGeometry* GetChild(u32 index) const { return children[index].geometry; }
     // A composite made with room for capacity children; 0 means no bound.
     bool IsFull() const { return capacity != 0 && children.size() >= capacity; }
-    // Whether Bullet finds the composite's children through a bounds tree: only a composite
-    // of more than a few keeps one.
-    bool HasBoundsTree() const;
     // Brings the composite's shape up to date after its children moved or changed.
     void Refresh();
 

@@ -333,11 +333,6 @@ void KitPart::UpdateGeometry()
     UseShape();
 }
 
-bool KitPart::HasBoundsTree() const
-{
-    return root->HasBoundsTree();
-}
-
 void KitPart::UseShape()
 {
     btCollisionShape* shape = root->GetChildCount() == 0 ? EmptyShape() : root->GetShape();

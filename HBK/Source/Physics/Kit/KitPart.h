@@ -81,8 +81,6 @@ public:
     KitCollisionGeometry* GetLastGeometry() const;
     // Takes in every change of the geometries below.
     void UpdateGeometry();
-    // Whether Bullet finds the top-level geometries through a bounds tree.
-    bool HasBoundsTree() const;
     // Changes whenever a geometry below is added, removed, moved or given another shape,
     // and differs from that of every other part ever made: what was learnt of the
     // geometries holds while it stays the same (and the pose does).

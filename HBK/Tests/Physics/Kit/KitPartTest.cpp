@@ -41,10 +41,9 @@ struct MetGeometries : KitContactSubscriber
     std::vector<const KitCollisionGeometry*> met;
 };
 
-// Most bodies hold one geometry, and ten thousand bounds trees of one leaf each cost memory
-// and nothing else: a body finds its geometries through a tree only once it holds more than
-// eight, and the tree it then gets holds those that came before as well.
-TEST(KitPartTest, ABodyKeepsABoundsTreeOnlyPastEightGeometriesAndMeetsThroughEveryOne)
+// Bodies of one geometry, of a full group and of several groups: every geometry is met where
+// it stands, and bears what falls on it.
+TEST(KitPartTest, ABodyOfOneOrManyGeometriesMeetsThroughEveryOne)
 {
     for (const int count : {1, 8, 9, 40})
     {
@@ -56,7 +55,6 @@ TEST(KitPartTest, ABodyKeepsABoundsTreeOnlyPastEightGeometriesAndMeetsThroughEve
         row.UpdateGeometry();
         row.SetControl(KitControl::Static);
         universe.AddPart(row);
-        EXPECT_EQ(row.HasBoundsTree(), count > 8) << count;
 
         std::vector<std::unique_ptr<FallingPart>> dropped;
         for (int i = 0; i < count; ++i)
