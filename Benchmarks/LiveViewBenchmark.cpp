@@ -13,7 +13,10 @@
 // driver script turns the camera with the secondary button held, moving the pointer on
 // every heartbeat tick for a few seconds. What counts is the frames the window actually
 // swapped to the desktop while it turned, per second of the turn. Every model runs in a
-// process of its own (see ProgramRunSupport.h for how to run it).
+// process of its own (see ProgramRunSupport.h for how to run it). While the camera moves the
+// view draws a reduced picture; KIVMAKER_LIVE_VIEW_FULL_FRAMES=1 draws every frame in full
+// instead, to compare the two on one build, and KIVMAKER_LIVE_VIEW_SCALE=<share> draws the
+// reduced picture at another share of the view's width and height.
 
 using namespace VARO;
 using namespace VARO::Testing::BenchmarkModels;
@@ -26,6 +29,7 @@ constexpr double kOrbitSeconds = 5.0;
 // at the view's centre and moves the pointer on a loop, one move a tick.
 constexpr const char* kDriver = R"lua(
 local phase, readyAt, startFrames, startTime, startCpu, step = 'load', nil, 0, 0, 0, 0
+local startReduced = 0
 local cx, cy = 0, 0
 function view:OnUpdate()
     local frames, now = view:GetPresentedFrames()
@@ -38,6 +42,9 @@ function view:OnUpdate()
         if now < readyAt then return end
         local width, height = view:GetSize()
         cx, cy = width / 2, height / 2
+        if FULL_FRAMES then view:SetReducedWhileMoving(false) end
+        if SCALE then view:SetReducedWhileMoving(true, SCALE) end
+        startReduced = view:GetReducedFrames()
         view:PressPointer(cx, cy, 1)
         startFrames, startTime, startCpu, phase = frames, now, os.clock(), 'orbit'
     elseif phase == 'orbit' then
@@ -48,8 +55,8 @@ function view:OnUpdate()
             return
         end
         view:ReleasePointer(x, y, 1)
-        Say(string.format('frames %d seconds %.4f ticks %d cpu %.4f', frames - startFrames, now - startTime, step,
-                          os.clock() - startCpu))
+        Say(string.format('frames %d seconds %.4f ticks %d cpu %.4f reduced %d', frames - startFrames,
+                          now - startTime, step, os.clock() - startCpu, view:GetReducedFrames() - startReduced))
         Say('done')
         phase = 'done'
     end
@@ -69,7 +76,15 @@ void LiveViewOrbit(benchmark::State& state, Model model)
         const RefPointer<StorageScene2> tree = model == Model::Wall
                                                    ? RefPointer<StorageScene2>()
                                                    : ModelMaker(ShippedLibraryDatabase(), bricks).Make(model);
-        ProgramRun::Folder folder(bricks, "local ORBIT_SECONDS = " + std::to_string(kOrbitSeconds) + "\n",
+        const char* fullFrames = std::getenv("KIVMAKER_LIVE_VIEW_FULL_FRAMES");
+        const bool full = fullFrames != nullptr && std::string(fullFrames) == "1";
+        const char* scale = std::getenv("KIVMAKER_LIVE_VIEW_SCALE");
+        const std::string scaleSetting =
+            scale != nullptr && std::strtod(scale, nullptr) > 0.0 ? std::to_string(std::strtod(scale, nullptr)) : "nil";
+        ProgramRun::Folder folder(bricks,
+                                  "local ORBIT_SECONDS = " + std::to_string(kOrbitSeconds) + "\n" +
+                                      "local FULL_FRAMES = " + (full ? "true" : "false") + "\n" +
+                                      "local SCALE = " + scaleSetting + "\n",
                                   kDriver, tree);
         if (folder.home.empty())
         {
@@ -82,12 +97,13 @@ void LiveViewOrbit(benchmark::State& state, Model model)
         double seconds = 0.0;
         long ticks = 0;
         double cpuSeconds = 0.0;
+        long reduced = 0;
         for (std::string word; lines >> word;)
         {
             if (word == "bricks")
                 lines >> shown;
             else if (word == "frames")
-                lines >> frames >> word >> seconds >> word >> ticks >> word >> cpuSeconds;
+                lines >> frames >> word >> seconds >> word >> ticks >> word >> cpuSeconds >> word >> reduced;
         }
         if (frames < 0 || seconds <= 0.0)
         {
@@ -101,6 +117,8 @@ void LiveViewOrbit(benchmark::State& state, Model model)
         state.counters["cpuMsPerFrame"] = 1000.0 * cpuSeconds / static_cast<double>(frames > 0 ? frames : 1);
         state.counters["ticksPerSecond"] = static_cast<double>(ticks) / seconds;
         state.counters["bricksShown"] = static_cast<double>(shown);
+        // The share of the turn's frames drawn reduced.
+        state.counters["reducedShare"] = static_cast<double>(reduced) / static_cast<double>(frames > 0 ? frames : 1);
     }
 }
 

@@ -85,7 +85,11 @@ namespace VARO {
     ENTRY(void, TexSubImage2D, \
           (GLenum target, GLint level, GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, \
            GLenum type, const void* pixels), \
-          (target, level, x, y, width, height, format, type, pixels))
+          (target, level, x, y, width, height, format, type, pixels)) \
+    ENTRY(void, CopyTexSubImage2D, \
+          (GLenum target, GLint level, GLint xOffset, GLint yOffset, GLint x, GLint y, GLsizei width, \
+           GLsizei height), \
+          (target, level, xOffset, yOffset, x, y, width, height))
 
 // Each is looked up under its core name first, then with the suffix "ARB",
 // then "EXT".

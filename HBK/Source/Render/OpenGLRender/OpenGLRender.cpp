@@ -1053,6 +1053,27 @@ void OpenGLRender::SetDepthBuffer(Texture* target, Texture* depthBuffer)
         single->SetDepthBuffer(depthBuffer);
 }
 
+bool OpenGLRender::CopyWindowToTexture(const Rect& area, Texture* texture)
+{
+    if (texture == nullptr || texture->GetType() != Texture::kTwoDimensional || renderTarget != nullptr ||
+        !area.IsValid())
+        return false;
+    const Vector2 storage = texture->GetStorageSize();
+    if (area.GetWidth() > storage.x || area.GetHeight() > storage.y)
+        return false;
+    // Bound anew on unit 0, so that the copy goes into this texture whatever unit was active.
+    SetTexture(nullptr, 0);
+    SetTexture(texture, 0);
+    GLint box[4];
+    return VARO_OPENGL_GUARDED({
+        ToWindowCoordinates(area, box);
+        // A window that stands on a framebuffer object (in tests) is read from its attachment.
+        gl.ReadBuffer(extensions->framebufferObject && GetWindowFramebuffer() != 0 ? GL_COLOR_ATTACHMENT0_EXT
+                                                                                   : GL_BACK);
+        gl.CopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, box[0], box[1], box[2], box[3]);
+    });
+}
+
 void OpenGLRender::ReadPixels(void* destination, u32 width, u32 height, u32, u32, bool fromBackBuffer,
                               bool withAlpha)
 {

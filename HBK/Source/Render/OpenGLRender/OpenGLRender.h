@@ -174,6 +174,11 @@ public:
     s32 GetMaxFragmentUniformComponents() const override { return limits.maxFragmentUniformComponents; }
     s32 GetMaxVaryingFloats() const override { return limits.maxVaryingFloats; }
 
+    // Copies the area of the window (top-left origin, in pixels) into the 2D texture from its
+    // first texel on, the area's bottom row into the texture's first row. The texture stays bound
+    // on unit 0. False when there is no such area or texture, or a render target is current.
+    bool CopyWindowToTexture(const Rect& area, Texture* texture);
+
     bool IsInFrame() const { return inFrame; }
     Shader* GetShader() const { return currentShader; }
     Material* GetMaterial() const { return currentMaterial; }

@@ -229,12 +229,20 @@ end
 -- Asks the test to read the window with the pointer at the view's centre, and holds the
 -- steps until it has.
 local function Look(name)
-    return function()
+    local function Ask()
         local x, y = WindowCentre()
         local left, top = view:GetWindowPosition()
         local width, height = view:GetSize()
         Say(string.format('look %s %d %d %d %d %d %d', name, x, y, left, top, width, height))
         AwaitAnswer(name, 'seen')
+    end
+    return function()
+        -- A view drawn reduced while its camera moved is looked at once its full picture shows.
+        if not select(2, view:GetReducedFrames()) then return Ask() end
+        resumeWhen = function()
+            if not select(2, view:GetReducedFrames()) then Ask() end
+            return false
+        end
     end
 end
 )lua";

@@ -152,6 +152,7 @@ void BrickConnectSceneControl::FinalRelease()
         scene->SetVisualDebugger(nullptr);
     scene = nullptr;
     ReleasePostProcessing();
+    motionResolution.Release();
     BufferedAbleRenderControl::FinalRelease();
 }
 

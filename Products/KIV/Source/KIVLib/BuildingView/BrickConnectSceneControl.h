@@ -21,6 +21,7 @@
 #include "KIVLib/BuildingView/BrickConnectSceneControlObserver.h"
 #include "KIVLib/BuildingView/KIVPostProcessor.h"
 #include "KIVLib/BuildingView/CoarseBrickBoxes.h"
+#include "KIVLib/BuildingView/MotionResolution.h"
 #include "KIVLib/BuildingView/SharedBatchBuffers.h"
 #include "KIVLib/BuildingView/ViewRenderOptions.h"
 #include "KIVLib/BuildingView/BuildingInstructionHolder.h"
@@ -462,6 +463,8 @@ public:
 
     // Drawing (BrickConnectSceneControlDrawing.cpp).
     void Draw(ControlRenderContext& context) override;
+    // How the view is drawn while its camera moves (reduced, then in full once it rests).
+    MotionResolution& GetMotionResolution() { return motionResolution; }
     bool RenderImage(ImageSurface& image, Texture* target, bool fitCamera, bool noPostProcessing);
     bool RenderToTarget(RenderQueue* queue, ImageSurface& image, Texture* target, bool fitCamera,
                         bool noPostProcessing);
@@ -618,6 +621,9 @@ private:
     void BuildCoarseMeshes(BIBrick& record);
     BoundingBox DrawnBoundsOf(const Primitive& primitive);
     void QueueFlexParts(RenderQueue* queue, bool isolateFilter);
+    // Everything the view draws in 3D, into the context's target; detailPixelScale turns the
+    // target's pixels into the full picture's when the target is reduced.
+    void DrawScene(ControlRenderContext& context, float detailPixelScale);
     void SetLights(Render* render);
     void RenderSkybox(Render* render);
     void QueueScenery(RenderQueue* queue);
@@ -672,6 +678,7 @@ private:
     float opacityFactor = 1.0f;
     bool wireframe = false;
     RefPointer<Camera> camera;
+    MotionResolution motionResolution{[this] { InvalidateView(); }};
     ViewRenderOptions renderOptions;
     RefPointer<PostProcessingEffect> postProcessor;
     RefPointer<KIVPostProcessor> postProcessingChooser;

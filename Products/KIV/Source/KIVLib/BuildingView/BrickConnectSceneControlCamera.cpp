@@ -339,6 +339,8 @@ void BrickConnectSceneControl::OnMouseMoved(const Vector2& point)
             if (yChanged)
                 RotateUpDown((lastMousePosition.y - point.y) * kOrbitPerPixel);
         }
+        if (xChanged || yChanged)
+            motionResolution.SetDragging(true);
         InvalidateView();
         lastMousePosition = point;
     }
@@ -357,6 +359,7 @@ void BrickConnectSceneControl::OnMouseReleased(const Vector2& point, int button)
             UpdateGrid(false);
         }
         focusCandidate = nullptr;
+        motionResolution.SetDragging(false);
     }
     BufferedAbleRenderControl::OnMouseReleased(point, button);
 }

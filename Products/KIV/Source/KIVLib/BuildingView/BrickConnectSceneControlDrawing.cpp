@@ -214,6 +214,27 @@ void BrickConnectSceneControl::Draw(ControlRenderContext& context)
     Render* render = context.render;
     if (!render || !camera)
         return;
+    // A view drawn into its own buffer (for an effect) is drawn in full.
+    const bool moving = motionResolution.StartFrame(camera->GetViewMatrix(), camera->GetProjectionMatrix());
+    ControlRenderContext reduced;
+    const bool reduce = moving && !IsBufferActive() && motionResolution.BeginReduced(context, GetSize(), reduced);
+    // Which bricks show their details follows the full picture, so a reduced frame shows the
+    // same bricks as the still picture, only with fewer pixels.
+    DrawScene(reduce ? reduced : context, reduce ? context.pixelScale.y / reduced.pixelScale.y : 1.0f);
+    if (reduce)
+        motionResolution.EndReduced(context, GetSize());
+    motionResolution.FinishFrame();
+    context.SetRenderMode(false);
+    render->Clear(Render::kClearStencil);
+    ControlRenderContext* contextPointer = &context;
+    ViewNotifier::Notify(&BrickConnectSceneControlObserver::OnRender2D, render, contextPointer);
+    // Drawn: the view no longer needs a redraw until it asks again.
+    BufferedAbleRenderControl::Draw(context);
+}
+
+void BrickConnectSceneControl::DrawScene(ControlRenderContext& context, float detailPixelScale)
+{
+    Render* render = context.render;
     context.SetRenderMode(true);
     if (!IsBufferActive())
     {
@@ -249,7 +270,7 @@ void BrickConnectSceneControl::Draw(ControlRenderContext& context)
                 Frustum visible;
                 GetPickFrustum(Rect(Vector2(), GetSize()), visible);
                 QueueRecords(sceneQueue, overlayQueue, camera->GetPosition(), false, &visible,
-                             GetPixelsAtUnitDistance(render));
+                             GetPixelsAtUnitDistance(render) * detailPixelScale);
                 AddWireMarkers(overlayQueue);
                 QueueLivePhysics(overlayQueue);
             }
@@ -278,10 +299,6 @@ void BrickConnectSceneControl::Draw(ControlRenderContext& context)
     overlayQueue->Clear();
     ViewNotifier::Notify(&BrickConnectSceneControlObserver::OnRenderOverlay, render);
     SwitchLightsOff(render);
-    context.SetRenderMode(false);
-    render->Clear(Render::kClearStencil);
-    ControlRenderContext* contextPointer = &context;
-    ViewNotifier::Notify(&BrickConnectSceneControlObserver::OnRender2D, render, contextPointer);
 }
 
 void BrickConnectSceneControl::AddWireMarkers(RenderQueue* queue)

@@ -251,7 +251,30 @@ int ProjectToView(lua_State* state)
     return 2;
 }
 
+// (on, [share]): whether the view is drawn at a reduced size while its camera moves, and at
+// what share of its width and height; off, every frame is drawn in full, as a picture to
+// compare with or a frame rate to measure against.
+int SetReducedWhileMoving(lua_State* state)
+{
+    BrickConnectSceneControl* view = CheckSceneControlArgument(state);
+    view->GetMotionResolution().SetEnabled(lua_toboolean(state, 2) != 0);
+    if (lua_isnumber(state, 3))
+        view->GetMotionResolution().SetScale(static_cast<float>(lua_tonumber(state, 3)));
+    return 0;
+}
+
+// How many frames the view has drawn at a reduced size, and whether the last one was.
+int GetReducedFrames(lua_State* state)
+{
+    BrickConnectSceneControl* view = CheckSceneControlArgument(state);
+    lua_pushnumber(state, view->GetMotionResolution().GetReducedFrameCount());
+    lua_pushboolean(state, view->GetMotionResolution().IsShowingReduced());
+    return 2;
+}
+
 const luaL_Reg sceneControlReadings[] = {
+    {"SetReducedWhileMoving", SetReducedWhileMoving},
+    {"GetReducedFrames", GetReducedFrames},
     {"GetSceneryPositions", GetSceneryPositions},
     {"IsAmbientSoundPlaying", IsAmbientSoundPlaying},
     {"IsDeconstructing", IsDeconstructing},
