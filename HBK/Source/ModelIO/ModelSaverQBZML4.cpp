@@ -3,10 +3,8 @@
 #include "Base/BasicMap.h"
 #include "Base/Geometry/Matrix3D.h"
 #include "Base/Geometry/Vector3.h"
-#include "Base/Refusal.h"
 #include "Base/TraceHook.h"
 #include "ModelIO/ModelDocumentFile.h"
-#include "ModelIO/ModelMetaNames.h"
 #include "ModelIO/ModelXMLTextEscaping.h"
 #include "Resources/ResourceFiles.h"
 #include "Storage/Path.h"
@@ -527,16 +525,8 @@ void ModelSaverQBZML4::NoteOmissions(const StorageScene2& source)
 bool ModelSaverQBZML4::SaveStorageScene(const Path& path, const StorageScene& scene)
 {
     errorText.Clear();
-    Refusal refusal;
-    if (CheckMetaNames(scene.metas, refusal))
-    {
-        AString document;
-        WriteDocument(document, scene);
-        if (WriteModelDocumentFile(path, document, refusal))
-            return true;
-    }
-    errorText = refusal.GetReason();
-    return false;
+    return SaveModelDocument(
+        path, scene.metas, [&](AString& document) { WriteDocument(document, scene); }, errorText);
 }
 
 void ModelSaverQBZML4::WriteDocument(AString& out, const StorageScene& scene)

@@ -3,9 +3,7 @@
 #include "Base/Assertions.h"
 #include "Base/Geometry/Matrix3D.h"
 #include "Base/Geometry/Vector3.h"
-#include "Base/Refusal.h"
 #include "ModelIO/ModelDocumentFile.h"
-#include "ModelIO/ModelMetaNames.h"
 #include "ModelIO/ModelXMLTextEscaping.h"
 #include "Resources/ResourceFiles.h"
 #include "Storage/Path.h"
@@ -27,16 +25,8 @@ ModelSaverQBZML5::~ModelSaverQBZML5() = default;
 
 bool ModelSaverQBZML5::Save(const Path& path, const StorageScene2& scene)
 {
-    Refusal refusal;
-    if (CheckMetaNames(scene.metas, refusal))
-    {
-        AString document;
-        WriteDocument(document, scene);
-        if (WriteModelDocumentFile(path, document, refusal))
-            return true;
-    }
-    errorText = refusal.GetReason();
-    return false;
+    return SaveModelDocument(
+        path, scene.metas, [&](AString& document) { WriteDocument(document, scene); }, errorText);
 }
 
 bool ModelSaverQBZML5::SaveStorageScene(const Path&, const StorageScene&)
