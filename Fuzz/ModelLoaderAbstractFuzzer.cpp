@@ -72,11 +72,13 @@ void CheckRecordsModelLoaderAbstract(const ModelLoader& loader)
     Fuzz::Check(flags == loader.GetErrorFlags(), "the flag word sums up the records");
 }
 
-void CheckTree(const Scene& tree)
+// A version 5 brick may list no parts (its own reader's target allows it, and a split of a
+// partless brick gives two empty ones); the other readers always give a brick its parts.
+void CheckTree(const Scene& tree, u32 attempt)
 {
     for (const RefPointer<Scene::Brick>& brick : tree.bricks)
     {
-        Fuzz::Check(!brick->parts.IsEmpty(), "a brick has parts");
+        Fuzz::Check(attempt == Loader::QBZML5Attempt || !brick->parts.IsEmpty(), "a brick has parts");
         for (const RefPointer<Scene::Part>& part : brick->parts)
         {
             Fuzz::Check(part->brick == brick.Get(), "a part points back to its brick");
@@ -141,7 +143,7 @@ KIVMAKER_FUZZ_TARGET(ModelLoaderAbstractFuzzer)
     if (result)
     {
         Fuzz::Check(loader->GetErrors().IsEmpty(), "a successful read keeps no records");
-        CheckTree(*tree);
+        CheckTree(*tree, attempt);
         CheckSameAsItsReader(folder, attempt, *tree);
         return;
     }
