@@ -28,8 +28,8 @@ bool WritePrimitives(Fuzz::FuzzMemoryFolder& folder)
 {
     const char* const texts[] = {
         "<VAROPrimitive versionMajor=\"1\"><Annotations><Annotation designname=\"One\"/></Annotations></VAROPrimitive>",
-        "<VAROPrimitive versionMajor=\"1\"><Annotations><Annotation designname=\"Three\" aliases=\"30\"/>"
-        "</Annotations><Decoration faces=\"3\"/></VAROPrimitive>",
+        ("<VAROPrimitive versionMajor=\"1\"><Annotations><Annotation designname=\"Three\" aliases=\"30\"/>"
+         "</Annotations><Decoration faces=\"3\"/></VAROPrimitive>"),
         "<VAROPrimitive versionMajor=\"1\"><Decoration faces=\"2\"/></VAROPrimitive>"};
     const char* const names[] = {"Primitives/1.xml", "Primitives/3.xml", "Primitives/5.xml"};
     for (u32 i = 0; i < 3; ++i)

@@ -145,7 +145,7 @@ XMLDOM MakeCurrentMaterials()
 
 XMLDOM MakeRigidDesigns(const BrickCatalog& catalog)
 {
-    XMLDOM document(String(RigidDesignList::RootElement));
+    XMLDOM document{String(RigidDesignList::RootElement)};
     for (u32 designID : catalog.GetRigidDesigns())
         AddElement(document, RigidDesignList::DesignElement)
             .SetAttribute(String(RigidDesignList::DesignIDAttribute), NumberText(designID));
