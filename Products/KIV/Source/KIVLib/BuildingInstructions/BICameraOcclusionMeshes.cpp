@@ -4,6 +4,7 @@
 #include "Render/OpenGLRender/Mesh.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace VARO {
@@ -16,6 +17,24 @@ constexpr float kSmallestProjectedDepth = 0.001f;
 // buffer of 24 bits tells apart at the cameras' farthest reach.
 constexpr float kCoverDepthShare = 0.005f;
 constexpr float kCoverDepthMargin = 0.01f;
+
+// Whether a sample centre (at k + 0.5 pixels from the picture's edge) can lie in both
+// spans, each given from low to high in normalised device coordinates; false for a span
+// that can hold none, and when a bound is not a number.
+bool ShareASample(float lowA, float highA, float lowB, float highB, float pixel)
+{
+    const auto firstSample = [pixel](float low) {
+        return std::ceil((low + 1.0f) / pixel - 0.5f - BICameraOcclusionMeshes::SampleTolerance);
+    };
+    const auto lastSample = [pixel](float high) {
+        return std::floor((high + 1.0f) / pixel - 0.5f + BICameraOcclusionMeshes::SampleTolerance);
+    };
+    const float firstA = firstSample(lowA);
+    const float lastA = lastSample(highA);
+    const float firstB = firstSample(lowB);
+    const float lastB = lastSample(highB);
+    return firstA <= lastA && firstB <= lastB && firstA <= lastB && firstB <= lastA;
+}
 
 } // namespace
 
@@ -108,10 +127,8 @@ bool BICameraOcclusionMeshes::CanCover(const Extent& covering, const Extent& cov
         return true;
     if (covering.nearest > covered.farthest * (1.0f + kCoverDepthShare) + kCoverDepthMargin)
         return false;
-    const float marginX = pixelWidth * CoverPixelMargin;
-    const float marginY = pixelHeight * CoverPixelMargin;
-    return covering.left <= covered.right + marginX && covered.left <= covering.right + marginX &&
-           covering.bottom <= covered.top + marginY && covered.bottom <= covering.top + marginY;
+    return ShareASample(covering.left, covering.right, covered.left, covered.right, pixelWidth) &&
+           ShareASample(covering.bottom, covering.top, covered.bottom, covered.top, pixelHeight);
 }
 
 BICameraOcclusionMeshes::Extent BICameraOcclusionMeshes::Measure(const BasicArray<Vector3>& corners,

@@ -37,9 +37,11 @@ public:
         bool bounded = false;
     };
 
-    // Rasterised samples may lie up to a pixel outside a projected rectangle; two are kept
-    // clear so that rounding never decides.
-    static constexpr float CoverPixelMargin = 2.0f;
+    // How far, in pixels, a renderer may place a mesh's samples beyond its exact projection:
+    // far more than its rounding of vertex positions (a 32nd of a pixel at the coarsest).
+    static constexpr float SampleTolerance = 0.25f;
+    // Two rectangles further apart than this, in pixels, share no sample.
+    static constexpr float CoverPixelMargin = 2.0f * SampleTolerance;
 
     BICameraOcclusionMeshes();
     BICameraOcclusionMeshes(BICameraOcclusionMeshes&& other) noexcept;
@@ -60,7 +62,8 @@ public:
     const Extent* GetExtent(u32 serial, u32 viewIndex);
 
     // False only when no sample of the covering extent can lie in front of a sample of
-    // the covered one; a pixel's width and height in normalised device coordinates.
+    // the covered one: one lies behind the other, or no sample (one at each pixel's centre)
+    // can lie in both. A pixel's width and height in normalised device coordinates.
     static bool CanCover(const Extent& covering, const Extent& covered, float pixelWidth, float pixelHeight);
     static Extent Measure(const BasicArray<Vector3>& corners, const Matrix3D& viewProjection);
 

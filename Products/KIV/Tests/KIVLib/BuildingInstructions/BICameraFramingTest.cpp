@@ -202,13 +202,19 @@ TEST(BICameraOcclusionMeshesTest, OnlyWhatCanHideASampleOfTheBrickIsKept)
         float occluderHalf;
         bool canCover;
     };
-    // The brick: a cube of half side 1 at depth 20; a pixel is 2/128 wide.
+    // The brick: a cube of half side 1 at depth 20; a pixel is 2/128 wide. Its right edge
+    // lies at 67.37 pixels, short of the centre of pixel column 67 (67.5): a sample the
+    // renderer's rounding may still give it.
     const std::vector<Case> cases = {
         {"in front, straight ahead", Vector3(0, 0, -10), 1.0f, true},
         {"behind, straight ahead", Vector3(0, 0, -40), 1.0f, false},
         {"in front, off to the side", Vector3(8, 0, -10), 1.0f, false},
         {"in front, over its edge", Vector3(1.5f, 0, -10), 0.95f, true},
         {"in front, just clear of its edge", Vector3(2.0f, 0, -10), 0.5f, false},
+        // From 68.51 pixels: the next column's centre is the first it can reach.
+        {"in front, a pixel clear of its edge", Vector3(1.24f, 0, -10), 0.5f, false},
+        // From 67.50 pixels: both may reach the centre of column 67.
+        {"in front, clear of its edge on a sample both may reach", Vector3(1.074f, 0, -10), 0.5f, true},
         {"touching it from behind", Vector3(0, 0, -22), 1.0f, true},
         {"reaching behind the eye, off to the side", Vector3(30, 0, 0), 2.0f, true},
     };

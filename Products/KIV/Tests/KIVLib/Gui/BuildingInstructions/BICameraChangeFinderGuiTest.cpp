@@ -83,8 +83,9 @@ std::map<u32, std::string> TenBricksApart()
 
 // A lattice of boxes, 3 x 3 x 3 unless told, with gaps narrower than the boxes: from every
 // corner of the cube most boxes are partly hidden by others, nearer and farther ones side by
-// side.
-std::map<u32, std::string> BoxLattice(int side = 3, int layers = 3)
+// side. Boxes spaced wider than they are wide, in a lattice large enough, cover a pixel or
+// two each, and many lie in the picture a fraction of a pixel from one another.
+std::map<u32, std::string> BoxLattice(int side = 3, int layers = 3, float spacing = 2.0f, float halfSide = 0.7f)
 {
     std::map<u32, std::string> primitives;
     u32 design = 1;
@@ -92,11 +93,12 @@ std::map<u32, std::string> BoxLattice(int side = 3, int layers = 3)
         for (int y = 0; y < layers; ++y)
             for (int z = 0; z < side; ++z, ++design)
             {
-                const Vector3 at(2.0f * static_cast<float>(x), 2.0f * static_cast<float>(y), 2.0f * static_cast<float>(z));
+                const Vector3 at(spacing * static_cast<float>(x), spacing * static_cast<float>(y),
+                                 spacing * static_cast<float>(z));
                 // Each design stands at (10 n, 0, 0); the volume and its bounds are moved into
                 // the lattice.
                 const Vector3 offset = at - Vector3(10.0f * static_cast<float>(design), 0, 0);
-                const Vector3 half(0.7f, 0.7f, 0.7f);
+                const Vector3 half(halfSide, halfSide, halfSide);
                 std::string primitive = PrimitiveWith(BoxVolume(half, offset), 1.0f);
                 const std::string bounds = "<AABB minX=\"" + CameraTestNumber(offset.x - half.x) + "\" minY=\"" +
                                            CameraTestNumber(offset.y - half.y) + "\" minZ=\"" +
@@ -159,6 +161,13 @@ protected:
         worker.join();
         return ticks;
     }
+
+    // Measures every measuredEvery-th brick of the model through every camera, drawing only
+    // what can cover it, and expects the ratios of drawing every other brick (not a number
+    // for a brick that covers no sample, which allSeen forbids); at least leastPartlyHidden
+    // of the measures must find a brick partly hidden.
+    void ExpectRatiosOfDrawingEveryOccluder(CameraTestModel& model, u32 measuredEvery, u32 leastPartlyHidden,
+                                            bool allSeen);
 
     // Per camera event: how many bricks came before it and which camera (by index) it shows.
     static std::vector<std::pair<u32, int>> CameraEvents(const BIEvent::EventList& events,
@@ -274,12 +283,9 @@ TEST_F(BICameraChangeFinderGuiTest, OcclusionMeshesHoldOneBoxPerCollisionVolume)
     EXPECT_FALSE(BICameraChangeFinderOcclusionTesterRIM::GetCollisionVolumeBox(unknown, box));
 }
 
-// The tester draws each brick only against what can cover it and reads every camera's
-// counts at the end; the ratios must be those of drawing every occluder, one camera at a time.
-TEST_F(BICameraChangeFinderGuiTest, RatiosEqualThoseOfDrawingEveryOccluderCameraByCamera)
+void BICameraChangeFinderGuiTest::ExpectRatiosOfDrawingEveryOccluder(CameraTestModel& model, u32 measuredEvery,
+                                                                     u32 leastPartlyHidden, bool allSeen)
 {
-    CameraTestModel model(BoxLattice());
-    ASSERT_EQ(model.ordered.GetSize(), 27u);
     RefPointer<BICameraChangeFinder> finder = MakeFinder();
     finder->Initialize(model.set);
     RefPointer<BICameraChangeFinderInitializeRIM> setup = Make<BICameraChangeFinderInitializeRIM>(render.Get(), 128, 128);
@@ -317,8 +323,9 @@ TEST_F(BICameraChangeFinderGuiTest, RatiosEqualThoseOfDrawingEveryOccluderCamera
     };
 
     u32 partlyHidden = 0;
-    for (BIBrickPrimitive* brick : model.ordered)
+    for (u32 k = 0; k < model.ordered.GetSize(); k += measuredEvery)
     {
+        BIBrickPrimitive* brick = model.ordered[k];
         RefPointer<BICameraChangeFinderOcclusionTesterRIM> tester = makeTester();
         tester->SetBrick(brick);
         tester->SetOccluders(model.set);
@@ -330,12 +337,46 @@ TEST_F(BICameraChangeFinderGuiTest, RatiosEqualThoseOfDrawingEveryOccluderCamera
         {
             const float seen = static_cast<float>(countPlainly(brick, cameras[i].Get(), true));
             const float alone = static_cast<float>(countPlainly(brick, cameras[i].Get(), false));
-            ASSERT_GT(alone, 0.0f) << "brick " << brick->GetSerial() << ", camera " << i;
+            if (alone == 0.0f)
+            {
+                ASSERT_FALSE(allSeen) << "brick " << brick->GetSerial() << ", camera " << i;
+                EXPECT_TRUE(std::isnan(ratios[i])) << "brick " << brick->GetSerial() << ", camera " << i;
+                continue;
+            }
             EXPECT_EQ(ratios[i], seen / alone) << "brick " << brick->GetSerial() << ", camera " << i;
             partlyHidden += seen > 0.0f && seen < alone ? 1 : 0;
         }
     }
-    EXPECT_GT(partlyHidden, 50u) << "the lattice hides most boxes only in part";
+    EXPECT_GE(partlyHidden, leastPartlyHidden) << "the lattice hides many boxes only in part";
+}
+
+// The tester draws each brick only against what can cover it and reads every camera's
+// counts at the end; the ratios must be those of drawing every occluder, one camera at a time:
+// of boxes large in the picture, and of boxes a pixel or two wide, many of them a fraction of
+// a pixel from a sample of another.
+TEST_F(BICameraChangeFinderGuiTest, RatiosEqualThoseOfDrawingEveryOccluderCameraByCamera)
+{
+    struct Case
+    {
+        const char* name;
+        std::map<u32, std::string> primitives;
+        // Every how many-th brick of the model is measured.
+        u32 measuredEvery;
+        u32 leastPartlyHidden;
+        // Whether every camera must see a sample of every brick.
+        bool allSeen;
+    };
+    const std::vector<Case> cases = {
+        {"large boxes", BoxLattice(), 1, 51, true},
+        {"boxes of a pixel or two", BoxLattice(7, 7, 4.0f, 0.25f), 7, 20, false},
+    };
+    for (const Case& entry : cases)
+    {
+        SCOPED_TRACE(entry.name);
+        CameraTestModel model(entry.primitives);
+        ASSERT_EQ(model.ordered.GetSize(), entry.primitives.size());
+        ExpectRatiosOfDrawingEveryOccluder(model, entry.measuredEvery, entry.leastPartlyHidden, entry.allSeen);
+    }
 }
 
 // The finder shares its occluders with the tester and takes each brick out of them after it
