@@ -643,9 +643,8 @@ private:
     void BuildCoarseMeshes(BIBrick& record, const std::vector<ElementBrick>& bricks, u32 region, u32 limit);
     BoundingBox DrawnBoundsOf(const Primitive& primitive);
     void QueueFlexParts(RenderQueue* queue, bool isolateFilter);
-    // Everything the view draws in 3D, into the context's target; detailPixelScale turns the
-    // target's pixels into the full picture's when the target is reduced.
-    void DrawScene(ControlRenderContext& context, float detailPixelScale);
+    // Everything the view draws in 3D, into the context's target.
+    void DrawScene(ControlRenderContext& context);
     void SetLights(Render* render);
     void RenderSkybox(Render* render);
     void QueueScenery(RenderQueue* queue);

@@ -230,9 +230,9 @@ void BrickConnectSceneControl::Draw(ControlRenderContext& context)
     const bool moving = motionResolution.StartFrame(camera->GetViewMatrix(), camera->GetProjectionMatrix());
     ControlRenderContext reduced;
     const bool reduce = moving && !IsBufferActive() && motionResolution.BeginReduced(context, GetSize(), reduced);
-    // Which bricks show their details follows the full picture, so a reduced frame shows the
-    // same bricks as the still picture, only with fewer pixels.
-    DrawScene(reduce ? reduced : context, reduce ? context.pixelScale.y / reduced.pixelScale.y : 1.0f);
+    // Which bricks show their details follows the picture drawn: in a reduced frame a unit of
+    // length covers fewer pixels, and details too small for them wait until the camera rests.
+    DrawScene(reduce ? reduced : context);
     if (reduce)
         motionResolution.EndReduced(context, GetSize());
     motionResolution.FinishFrame();
@@ -244,7 +244,7 @@ void BrickConnectSceneControl::Draw(ControlRenderContext& context)
     BufferedAbleRenderControl::Draw(context);
 }
 
-void BrickConnectSceneControl::DrawScene(ControlRenderContext& context, float detailPixelScale)
+void BrickConnectSceneControl::DrawScene(ControlRenderContext& context)
 {
     Render* render = context.render;
     context.SetRenderMode(true);
@@ -282,7 +282,7 @@ void BrickConnectSceneControl::DrawScene(ControlRenderContext& context, float de
                 Frustum visible;
                 GetPickFrustum(Rect(Vector2(), GetSize()), visible);
                 QueueRecords(sceneQueue, overlayQueue, camera->GetPosition(), false, &visible,
-                             GetPixelsAtUnitDistance(render) * detailPixelScale);
+                             GetPixelsAtUnitDistance(render));
                 AddWireMarkers(overlayQueue);
                 QueueLivePhysics(overlayQueue);
             }

@@ -6,8 +6,10 @@
 #include "Connectivity/PrimitiveRigidElement.h"
 #include "Connectivity/RigidElement.h"
 #include "KIVLib/BuildingView/ElementRegions.h"
+#include "KIVLib/BuildingView/MotionResolution.h"
 #include "Render/OpenGLRender/Camera.h"
 #include "Render/OpenGLRender/Mesh.h"
+#include "Render/OpenGLRender/OpenGLRender.h"
 #include "Render/OpenGLRender/RenderQueue.h"
 #include "SceneControlTestSupport.h"
 #include "UI/ControlRenderContext.h"
@@ -169,6 +171,36 @@ TEST_F(SceneRegionsTest, EachRegionIsDrawnInFullAsBoxesOrNotAtAllByWhereItLies)
     };
     for (const Case& test : cases)
         EXPECT_EQ(DrawnRegions(test.eye, test.target, test.up), test.expected) << test.name;
+}
+
+// While the camera moves the view is drawn at half its width and height, where a unit of
+// length covers half the pixels: a region whose details are too small for the reduced picture
+// is drawn there as boxes, and in full again once the camera rests.
+TEST_F(SceneRegionsTest, AMovingViewShowsTheDetailsItsReducedPictureHasPixelsFor)
+{
+    // The reduced picture is drawn in the window's corner: the window holds the view.
+    driver.render->OnResize(Vector2(kWidth, kHeight), Vector2(kWidth, kHeight));
+    MotionResolution& motion = view->GetMotionResolution();
+    motion.SetEnabled(true);
+    ASSERT_FLOAT_EQ(motion.GetScale(), 0.5f);
+    const Vector3 up(0.0f, 1.0f, 0.0f);
+    const Vector3 middle(0.0f, 0.96f, 32.0f);
+    // 170 units from the wall's middle its regions' nearest points lie some 152 units off:
+    // near enough for the full picture (229), too far for the reduced one (114).
+    const Vector3 side(170.0f, 5.0f, 32.0f);
+    EXPECT_EQ(DrawnRegions(side, middle, up), "FF") << "at rest";
+
+    motion.SetDragging(true);
+    const u32 reducedBefore = motion.GetReducedFrameCount();
+    EXPECT_EQ(DrawnRegions(side + Vector3(0.0f, 2.0f, 0.0f), middle, up), "BB") << "turning";
+    ASSERT_EQ(motion.GetReducedFrameCount(), reducedBefore + 1) << "the turning frame was not drawn reduced";
+    // Close up, the near region keeps its details while turning.
+    EXPECT_EQ(DrawnRegions(Vector3(40.0f, 5.0f, 16.0f), Vector3(0.0f, 0.96f, 16.0f), up), "F-")
+        << "turning close up";
+
+    motion.SetDragging(false);
+    EXPECT_EQ(DrawnRegions(side, middle, up), "FF") << "at rest again";
+    EXPECT_FALSE(motion.IsShowingReduced());
 }
 
 } // namespace
