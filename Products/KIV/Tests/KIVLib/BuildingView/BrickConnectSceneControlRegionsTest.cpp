@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -57,9 +59,10 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(CreateInitializedView());
         for (u32 n = 0; n < kBricksPerCourse; ++n)
-            wall.push_back(PutBrick(3001, Translation(Vector3(0.0f, 0.0f, kBrickLength * n))));
+            wall.push_back(PutBrick(3001, Translation(Vector3(0.0f, 0.0f, kBrickLength * n)), MaterialOf(n)));
         for (u32 n = 0; n + 1 < kBricksPerCourse; ++n)
-            wall.push_back(PutBrick(3001, Translation(Vector3(0.0f, 0.96f, kBrickLength * (n + 0.5f)))));
+            wall.push_back(PutBrick(3001, Translation(Vector3(0.0f, 0.96f, kBrickLength * (n + 0.5f))),
+                                    SmallLibrary::kRed));
         observer->Connect(view.Get());
         view->RebuildSceneMeshes();
     }
@@ -69,6 +72,9 @@ protected:
         wall.clear();
         SceneControlFixture::TearDown();
     }
+
+    // The material of the lower course's nth brick.
+    virtual u32 MaterialOf(u32) const { return SmallLibrary::kRed; }
 
     const View::BIBrick* WallRecord() const
     {
@@ -171,6 +177,40 @@ TEST_F(SceneRegionsTest, EachRegionIsDrawnInFullAsBoxesOrNotAtAllByWhereItLies)
     };
     for (const Case& test : cases)
         EXPECT_EQ(DrawnRegions(test.eye, test.target, test.up), test.expected) << test.name;
+}
+
+// The same wall with a see-through brick low in its second region.
+class SceneRegionsSeeThroughTest : public SceneRegionsTest
+{
+protected:
+    static constexpr u32 kSeeThrough = 40;
+
+    void PrepareLibrary() override
+    {
+        const std::string path = library.folder + "/Materials.xml";
+        std::ifstream in(path);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        text.insert(text.rfind("</Materials>"),
+                    "<Material MatID=\"40\" Red=\"238\" Green=\"238\" Blue=\"238\" "
+                    "Alpha=\"150\" MaterialType=\"shinyPlastic\"/>\n");
+        std::ofstream(path, std::ios::trunc) << text;
+    }
+    u32 MaterialOf(u32 n) const override { return n == 15 ? kSeeThrough : SmallLibrary::kRed; }
+};
+
+// A box would hide what a see-through brick shows behind it: its region keeps its details at
+// any distance, and the other region is drawn as boxes all the same.
+TEST_F(SceneRegionsSeeThroughTest, ARegionWithASeeThroughBrickIsNeverDrawnAsBoxes)
+{
+    const View::BIBrick* record = WallRecord();
+    ASSERT_TRUE(record);
+    ASSERT_EQ(record->regions.GetSize(), 2u);
+    EXPECT_TRUE(record->regions[0].hasBoxes);
+    EXPECT_FALSE(record->regions[1].hasBoxes);
+    EXPECT_EQ(
+        DrawnRegions(Vector3(4000.0f, 1000.0f, 32.0f), Vector3(0.0f, 0.0f, 32.0f), Vector3(0.0f, 1.0f, 0.0f)),
+        "BF");
 }
 
 // While the camera moves the view is drawn at half its width and height, where a unit of
