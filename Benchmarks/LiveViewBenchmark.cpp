@@ -16,7 +16,9 @@
 // process of its own (see ProgramRunSupport.h for how to run it). While the camera moves the
 // view draws a reduced picture; KIVMAKER_LIVE_VIEW_FULL_FRAMES=1 draws every frame in full
 // instead, to compare the two on one build, and KIVMAKER_LIVE_VIEW_SCALE=<share> draws the
-// reduced picture at another share of the view's width and height.
+// reduced picture at another share of the view's width and height. The close-up runs first
+// zoom in to 60 units from the wall's middle, where a user places bricks on a long wall and
+// most of it lies outside the view.
 
 using namespace VARO;
 using namespace VARO::Testing::BenchmarkModels;
@@ -29,7 +31,7 @@ constexpr double kOrbitSeconds = 5.0;
 // at the view's centre and moves the pointer on a loop, one move a tick.
 constexpr const char* kDriver = R"lua(
 local phase, readyAt, startFrames, startTime, startCpu, step = 'load', nil, 0, 0, 0, 0
-local startReduced = 0
+local startReduced, closeUp = 0, false
 local cx, cy = 0, 0
 function view:OnUpdate()
     local frames, now = view:GetPresentedFrames()
@@ -40,6 +42,15 @@ function view:OnUpdate()
         readyAt, phase = now + 1, 'settle'
     elseif phase == 'settle' then
         if now < readyAt then return end
+        if CLOSE_DISTANCE and not closeUp then
+            for _ = 1, 1000 do
+                local px, py, pz, tx, ty, tz = view:GetCameraPlace()
+                if math.sqrt((px - tx) ^ 2 + (py - ty) ^ 2 + (pz - tz) ^ 2) <= CLOSE_DISTANCE then break end
+                view:ZoomInOut(1)
+            end
+            closeUp, readyAt = true, now + 1
+            return
+        end
         local width, height = view:GetSize()
         cx, cy = width / 2, height / 2
         if FULL_FRAMES then view:SetReducedWhileMoving(false) end
@@ -63,7 +74,9 @@ function view:OnUpdate()
 end
 )lua";
 
-void LiveViewOrbit(benchmark::State& state, Model model)
+constexpr double kCloseUpDistance = 60.0;
+
+void LiveViewOrbit(benchmark::State& state, Model model, bool closeUp)
 {
     if (const char* missing = ProgramRun::MissingDisplay())
     {
@@ -84,7 +97,9 @@ void LiveViewOrbit(benchmark::State& state, Model model)
         ProgramRun::Folder folder(bricks,
                                   "local ORBIT_SECONDS = " + std::to_string(kOrbitSeconds) + "\n" +
                                       "local FULL_FRAMES = " + (full ? "true" : "false") + "\n" +
-                                      "local SCALE = " + scaleSetting + "\n",
+                                      "local SCALE = " + scaleSetting + "\n" + "local CLOSE_DISTANCE = " +
+                                      (closeUp ? std::to_string(kCloseUpDistance) : std::string("nil")) +
+                                      "\n",
                                   kDriver, tree);
         if (folder.home.empty())
         {
@@ -125,14 +140,20 @@ void LiveViewOrbit(benchmark::State& state, Model model)
 } // namespace
 
 // Time per iteration is the mean time between frames swapped while turning.
-BENCHMARK_CAPTURE(LiveViewOrbit, Wall, Model::Wall)
+BENCHMARK_CAPTURE(LiveViewOrbit, Wall, Model::Wall, false)
     ->ArgName("bricks")
     ->Arg(2000)
     ->Arg(10000)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(LiveViewOrbit, Beams, Model::Beams)
+BENCHMARK_CAPTURE(LiveViewOrbit, WallCloseUp, Model::Wall, true)
+    ->ArgName("bricks")
+    ->Arg(10000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LiveViewOrbit, Beams, Model::Beams, false)
     ->ArgName("bricks")
     ->Arg(10000)
     ->Iterations(1)

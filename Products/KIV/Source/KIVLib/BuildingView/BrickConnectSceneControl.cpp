@@ -83,6 +83,7 @@ void BrickConnectSceneControl::BIBrick::ClearMeshes()
             placed.mesh = nullptr;
         list->Clear();
     }
+    regions.Clear();
 }
 
 bool BrickConnectSceneControl::BIBrick::IsEmpty() const

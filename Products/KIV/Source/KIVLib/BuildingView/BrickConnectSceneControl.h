@@ -21,6 +21,7 @@
 #include "KIVLib/BuildingView/BrickConnectSceneControlObserver.h"
 #include "KIVLib/BuildingView/KIVPostProcessor.h"
 #include "KIVLib/BuildingView/CoarseBrickBoxes.h"
+#include "KIVLib/BuildingView/ElementRegions.h"
 #include "KIVLib/BuildingView/MotionResolution.h"
 #include "KIVLib/BuildingView/SharedBatchBuffers.h"
 #include "KIVLib/BuildingView/ViewRenderOptions.h"
@@ -39,6 +40,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace VARO {
 
@@ -109,6 +111,16 @@ public:
         RefPointer<Mesh> mesh;
         u32 layer = 0;
         float alpha = 1.0f;
+        // The region of its element the mesh draws (see ElementRegions).
+        u32 region = 0;
+    };
+
+    // A region of a rigid element's bricks, drawn, culled and coarsened on its own.
+    struct MeshRegion
+    {
+        // In the element's frame.
+        Sphere bounds;
+        bool hasBoxes = false;
     };
 
     // The mesh record of one rigid element.
@@ -119,9 +131,11 @@ public:
         BasicArray<PlacedMesh> highlightMeshes;
         BasicArray<PlacedMesh> physicsMeshes;
         BasicArray<PlacedMesh> pathMeshes;
-        // Boxes in the colours of `meshes`, drawn in their place while the element is too
-        // small on screen for its details to show; empty for elements of many bricks.
+        // Boxes in the colours of `meshes`, drawn in their place while their region is too
+        // small on screen for its details to show; none for a one-region element of many bricks.
         BasicArray<PlacedMesh> coarseMeshes;
+        // Empty while the element's bricks lie in one region, bounded by the element's sphere.
+        BasicArray<MeshRegion> regions;
         // Not counted; null for a record built from a part list.
         RigidElement* element = nullptr;
         // Listed, but its meshes are still to be built.
@@ -612,18 +626,25 @@ private:
     void QueueRecords(RenderQueue* sceneQueue, RenderQueue* overlayQueue, const Vector3& eye, bool onlyMeshes,
                       const Frustum* visible = nullptr, float pixelsAtUnitDistance = 0.0f);
     static bool MayShowInside(const BIBrick& record, const Matrix3D& placement, const Frustum& visible);
-    // Whether the element's nearest point is so far that one unit of length covers fewer
-    // pixels than its bricks' details need; pixelsAtUnitDistance is what a unit covers at a
-    // distance of one.
-    static bool ShowsCoarse(const BIBrick& record, const Matrix3D& placement, const Vector3& eye,
-                            float pixelsAtUnitDistance);
+    // How each region of the record is drawn this frame, into regionDetails.
+    void ChooseRegionDetails(const BIBrick& record, const Matrix3D& placement, const Vector3& eye,
+                             const Frustum* visible, float pixelsAtUnitDistance);
     float GetPixelsAtUnitDistance(Render* render) const;
-    void BuildCoarseMeshes(BIBrick& record);
+    // A brick of a rigid element and its placement in the element's frame.
+    struct ElementBrick
+    {
+        PrimitiveElement* element = nullptr;
+        Matrix3D toRigid;
+    };
+    void BuildRegionMeshes(BIBrick& record, const std::vector<ElementBrick>& bricks, Material* material,
+                           u32 region, const Vector3& center);
+    // Boxes for the bricks, tagged with region; none when a brick cannot be drawn as a box or
+    // there are more than limit bricks.
+    void BuildCoarseMeshes(BIBrick& record, const std::vector<ElementBrick>& bricks, u32 region, u32 limit);
     BoundingBox DrawnBoundsOf(const Primitive& primitive);
     void QueueFlexParts(RenderQueue* queue, bool isolateFilter);
-    // Everything the view draws in 3D, into the context's target; detailPixelScale turns the
-    // target's pixels into the full picture's when the target is reduced.
-    void DrawScene(ControlRenderContext& context, float detailPixelScale);
+    // Everything the view draws in 3D, into the context's target.
+    void DrawScene(ControlRenderContext& context);
     void SetLights(Render* render);
     void RenderSkybox(Render* render);
     void QueueScenery(RenderQueue* queue);
@@ -671,6 +692,8 @@ private:
     // The buffers of a loaded model's batches, while its records are built.
     SharedBatchBuffers sharedBatchBuffers;
     CoarseBrickBoxes coarseBrickBoxes;
+    // Scratch of QueueRecords: the detail of each region of the record being queued.
+    std::vector<ElementRegions::Detail> regionDetails;
     bool showBricks = true;
     bool showBrickMeshes = true;
     bool isolateMode = false;

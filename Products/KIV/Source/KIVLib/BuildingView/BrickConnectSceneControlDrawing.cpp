@@ -63,10 +63,6 @@ constexpr double kMeshBuildSlice = 0.03;
 constexpr double kLoadedMeshBuildSlice = 0.25;
 // How far past its bounding sphere an element's surfaces may reach, as a share of the radius.
 constexpr float kCullMargin = 1.1f;
-// Below this many pixels a unit of length, a stud or a pin hole (0.48 across) and the
-// rounded edges cover less than a pixel: an element whose nearest point is that far draws
-// as boxes.
-constexpr float kCoarseBelowPixelsPerUnit = 2.0f;
 
 float SquaredDistance(const Vector3& a, const Vector3& b)
 {
@@ -134,17 +130,26 @@ bool BrickConnectSceneControl::MayShowInside(const BIBrick& record, const Matrix
     return visible.Classify(placed) != Frustum::Outside;
 }
 
-bool BrickConnectSceneControl::ShowsCoarse(const BIBrick& record, const Matrix3D& placement,
-                                           const Vector3& eye, float pixelsAtUnitDistance)
+void BrickConnectSceneControl::ChooseRegionDetails(const BIBrick& record, const Matrix3D& placement,
+                                                   const Vector3& eye, const Frustum* visible,
+                                                   float pixelsAtUnitDistance)
 {
-    if (record.coarseMeshes.IsEmpty() || !record.element || !(pixelsAtUnitDistance > 0.0f))
-        return false;
-    const Sphere& bounds = record.element->GetBoundingSphere();
-    if (!(bounds.radius > 0.0f) || !std::isfinite(bounds.radius))
-        return false;
-    const float nearest =
-        std::sqrt(SquaredDistance(bounds.center * placement, eye)) - bounds.radius * kCullMargin;
-    return nearest * kCoarseBelowPixelsPerUnit > pixelsAtUnitDistance;
+    regionDetails.clear();
+    if (record.regions.IsEmpty())
+    {
+        // One region, bounded by the element's sphere (none for a record built from parts).
+        Sphere bounds;
+        if (record.element)
+            bounds = Sphere(record.element->GetBoundingSphere().center * placement,
+                            record.element->GetBoundingSphere().radius);
+        regionDetails.push_back(ElementRegions::Choose(bounds, visible, eye, pixelsAtUnitDistance,
+                                                       !record.coarseMeshes.IsEmpty()));
+        return;
+    }
+    for (const MeshRegion& region : record.regions)
+        regionDetails.push_back(
+            ElementRegions::Choose(Sphere(region.bounds.center * placement, region.bounds.radius), visible,
+                                   eye, pixelsAtUnitDistance, region.hasBoxes));
 }
 
 float BrickConnectSceneControl::GetPixelsAtUnitDistance(Render* render) const
@@ -170,12 +175,19 @@ void BrickConnectSceneControl::QueueRecords(RenderQueue* sceneQueue, RenderQueue
         Matrix3D transform;
         if (showsMeshes && (onlyMeshes || showBrickMeshes))
         {
-            const bool coarse = ShowsCoarse(record, placement, eye, pixelsAtUnitDistance);
-            for (const PlacedMesh& placed : coarse ? record.coarseMeshes : record.meshes)
-            {
-                const float depth = place(placed, transform);
-                sceneQueue->Add(placed.mesh.Get(), transform, depth, static_cast<s32>(placed.layer), placed.alpha);
-            }
+            ChooseRegionDetails(record, placement, eye, visible, pixelsAtUnitDistance);
+            const auto queue = [&](const BasicArray<PlacedMesh>& list, ElementRegions::Detail detail) {
+                for (const PlacedMesh& placed : list)
+                {
+                    if (placed.region >= regionDetails.size() || regionDetails[placed.region] != detail)
+                        continue;
+                    const float depth = place(placed, transform);
+                    sceneQueue->Add(placed.mesh.Get(), transform, depth, static_cast<s32>(placed.layer),
+                                    placed.alpha);
+                }
+            };
+            queue(record.meshes, ElementRegions::Detail::Full);
+            queue(record.coarseMeshes, ElementRegions::Detail::Boxes);
         }
         if (onlyMeshes)
             continue;
@@ -218,9 +230,9 @@ void BrickConnectSceneControl::Draw(ControlRenderContext& context)
     const bool moving = motionResolution.StartFrame(camera->GetViewMatrix(), camera->GetProjectionMatrix());
     ControlRenderContext reduced;
     const bool reduce = moving && !IsBufferActive() && motionResolution.BeginReduced(context, GetSize(), reduced);
-    // Which bricks show their details follows the full picture, so a reduced frame shows the
-    // same bricks as the still picture, only with fewer pixels.
-    DrawScene(reduce ? reduced : context, reduce ? context.pixelScale.y / reduced.pixelScale.y : 1.0f);
+    // Which bricks show their details follows the picture drawn: in a reduced frame a unit of
+    // length covers fewer pixels, and details too small for them wait until the camera rests.
+    DrawScene(reduce ? reduced : context);
     if (reduce)
         motionResolution.EndReduced(context, GetSize());
     motionResolution.FinishFrame();
@@ -232,7 +244,7 @@ void BrickConnectSceneControl::Draw(ControlRenderContext& context)
     BufferedAbleRenderControl::Draw(context);
 }
 
-void BrickConnectSceneControl::DrawScene(ControlRenderContext& context, float detailPixelScale)
+void BrickConnectSceneControl::DrawScene(ControlRenderContext& context)
 {
     Render* render = context.render;
     context.SetRenderMode(true);
@@ -270,7 +282,7 @@ void BrickConnectSceneControl::DrawScene(ControlRenderContext& context, float de
                 Frustum visible;
                 GetPickFrustum(Rect(Vector2(), GetSize()), visible);
                 QueueRecords(sceneQueue, overlayQueue, camera->GetPosition(), false, &visible,
-                             GetPixelsAtUnitDistance(render) * detailPixelScale);
+                             GetPixelsAtUnitDistance(render));
                 AddWireMarkers(overlayQueue);
                 QueueLivePhysics(overlayQueue);
             }

@@ -56,8 +56,9 @@ namespace {
 // Changes of up to this many rigid elements (a placement, a paste) show in the same frame;
 // larger ones (a load) are built across frames.
 constexpr u32 kImmediateMeshLimit = 64;
-// Elements of more bricks than this are drawn whole at any distance: they are large on screen
-// while any of their bricks is near, and their boxes would cost memory and load time.
+// Elements of one region and more bricks than this are drawn whole at any distance: they are
+// large on screen while any of their bricks is near, and their boxes would cost memory and
+// load time. Regions of a larger element are near or far on their own.
 constexpr u32 kCoarseBrickLimit = 16;
 
 } // namespace
@@ -248,10 +249,8 @@ void BrickConnectSceneControl::BuildRigidElementMeshes(BIBrick& record, Material
     if (!rigid || !sceneManager)
         return;
     BuildOverlays(record);
-    GeometryAccum& accum = sceneManager->GetRoundEdgeAccum();
-    // The patches point at these adapters until the buffers are written.
-    std::vector<std::unique_ptr<GeometryAccumPrimitiveElement>> adapters;
-    GeometryAccum::Target target;
+    std::vector<ElementBrick> bricks;
+    std::vector<Vector3> centres;
     for (const RefPointer<PrimitiveRigidElement>& primitiveRigid : rigid->GetPrimitiveRigidElements())
     {
         const Matrix3D& toRigid = primitiveRigid->GetTransformation();
@@ -259,18 +258,70 @@ void BrickConnectSceneControl::BuildRigidElementMeshes(BIBrick& record, Material
         {
             if (element->IsHidden())
                 continue;
+            // The drawn bounds are read from the imported geometry.
             sceneManager->PrepareRoundEdgeImport(element->GetPrimitive());
-            adapters.push_back(std::make_unique<GeometryAccumPrimitiveElement>(element.Get()));
-            accum.Add(*adapters.back(), patchMask, toRigid * element->GetStoredTransformation(), target);
+            ElementBrick brick;
+            brick.element = element.Get();
+            brick.toRigid = toRigid * element->GetStoredTransformation();
+            bricks.push_back(brick);
+            centres.push_back(DrawnBoundsOf(*element->GetPrimitive()).GetCenter() * brick.toRigid);
         }
+    }
+    std::vector<u32> regionOf;
+    const u32 regionCount = ElementRegions::Assign(centres, regionOf);
+    if (regionCount <= 1)
+    {
+        BoundingBox box;
+        rigid->GetBoundingBox(box, false);
+        BuildRegionMeshes(record, bricks, material, 0, box.GetCenter());
+        if (!record.meshes.IsEmpty())
+            BuildCoarseMeshes(record, bricks, 0, kCoarseBrickLimit);
+        return;
+    }
+    // Each region's boxes are built with it: what is drawn of the region bounds it, and its
+    // bricks are far from those of other regions whenever the region is far.
+    std::vector<std::vector<ElementBrick>> bricksOf(regionCount);
+    for (size_t n = 0; n < bricks.size(); ++n)
+        bricksOf[regionOf[n]].push_back(bricks[n]);
+    for (u32 region = 0; region < regionCount; ++region)
+    {
+        BoundingBox bounds;
+        bounds.SetEmpty();
+        for (const ElementBrick& brick : bricksOf[region])
+            bounds.Union(DrawnBoundsOf(*brick.element->GetPrimitive()) * brick.toRigid);
+        MeshRegion drawn;
+        drawn.bounds = Sphere(bounds);
+        const u32 meshesBefore = record.meshes.GetSize();
+        BuildRegionMeshes(record, bricksOf[region], material, region, drawn.bounds.center);
+        if (record.meshes.GetSize() > meshesBefore)
+        {
+            const u32 boxesBefore = record.coarseMeshes.GetSize();
+            BuildCoarseMeshes(record, bricksOf[region], region, static_cast<u32>(bricksOf[region].size()));
+            drawn.hasBoxes = record.coarseMeshes.GetSize() > boxesBefore;
+        }
+        record.regions.Append(drawn);
+    }
+}
+
+void BrickConnectSceneControl::BuildRegionMeshes(BIBrick& record, const std::vector<ElementBrick>& bricks,
+                                                 Material* material, u32 region, const Vector3& center)
+{
+    GeometryAccum& accum = sceneManager->GetRoundEdgeAccum();
+    // The patches point at these adapters until the buffers are written.
+    std::vector<std::unique_ptr<GeometryAccumPrimitiveElement>> adapters;
+    GeometryAccum::Target target;
+    for (const ElementBrick& brick : bricks)
+    {
+        adapters.push_back(std::make_unique<GeometryAccumPrimitiveElement>(brick.element));
+        accum.Add(*adapters.back(), patchMask, brick.toRigid, target);
     }
     FilterIsolatedPatches(target);
     if (target.materials.empty())
         return;
-    BoundingBox box;
-    rigid->GetBoundingBox(box, false);
-    BuildAccumulatedMeshes(target, material, record, false, box.GetCenter());
-    BuildCoarseMeshes(record);
+    const u32 meshesBefore = record.meshes.GetSize();
+    BuildAccumulatedMeshes(target, material, record, false, center);
+    for (u32 n = meshesBefore; n < record.meshes.GetSize(); ++n)
+        record.meshes[n].region = region;
 }
 
 BoundingBox BrickConnectSceneControl::DrawnBoundsOf(const Primitive& primitive)
@@ -304,33 +355,29 @@ BoundingBox BrickConnectSceneControl::DrawnBoundsOf(const Primitive& primitive)
     return drawn;
 }
 
-void BrickConnectSceneControl::BuildCoarseMeshes(BIBrick& record)
+void BrickConnectSceneControl::BuildCoarseMeshes(BIBrick& record, const std::vector<ElementBrick>& bricks,
+                                                 u32 region, u32 limit)
 {
     Render* render = GetRender();
-    if (!render || !record.element || record.meshes.IsEmpty() || wireframe || isolateMode)
+    if (!render || wireframe || isolateMode || bricks.size() > limit)
         return;
     // A box a brick, in its main colour; the boxes of one colour share a buffer.
     std::map<u32, std::vector<CoarseBrickBoxes::Box>> boxesOfMaterial;
-    u32 bricks = 0;
-    for (const RefPointer<PrimitiveRigidElement>& primitiveRigid :
-         record.element->GetPrimitiveRigidElements())
+    for (const ElementBrick& brick : bricks)
     {
-        for (const RefPointer<PrimitiveElement>& element : primitiveRigid->GetPrimitiveElements())
-        {
-            if (element->IsHidden())
-                continue;
-            Part* part = element->GetPart();
-            const Primitive* primitive = element->GetPrimitive();
-            // Flexible parts bend away from any box.
-            if (!part || !primitive || part->GetElements().GetSize() != 1 ||
-                part->GetNumberOfMaterials() == 0 || ++bricks > kCoarseBrickLimit)
-                return;
-            CoarseBrickBoxes::Box box;
-            box.bounds = DrawnBoundsOf(*primitive);
-            box.placement = primitiveRigid->GetTransformation() * element->GetStoredTransformation();
-            boxesOfMaterial[part->GetMaterial(0)].push_back(box);
-        }
+        Part* part = brick.element->GetPart();
+        const Primitive* primitive = brick.element->GetPrimitive();
+        // Flexible parts bend away from any box.
+        if (!part || !primitive || part->GetElements().GetSize() != 1 || part->GetNumberOfMaterials() == 0)
+            return;
+        CoarseBrickBoxes::Box box;
+        box.bounds = DrawnBoundsOf(*primitive);
+        box.placement = brick.toRigid;
+        boxesOfMaterial[part->GetMaterial(0)].push_back(box);
     }
+    // A region of many bricks has boxes of its own: sharing its buffer with a copy is unlikely,
+    // and the cache would keep every version of it that an edit made.
+    const bool shared = bricks.size() <= kCoarseBrickLimit;
     BasicArray<PlacedMesh> coarse;
     for (const auto& [materialID, boxes] : boxesOfMaterial)
     {
@@ -339,15 +386,18 @@ void BrickConnectSceneControl::BuildCoarseMeshes(BIBrick& record)
         // A see-through brick shows what is behind it, which its box would not.
         if (!material || !material->IsOpaque())
             return;
-        const RefPointer<VertexBuffer> buffer = coarseBrickBoxes.GetBuffer(*render, boxes);
+        const RefPointer<VertexBuffer> buffer = shared ? coarseBrickBoxes.GetBuffer(*render, boxes)
+                                                       : CoarseBrickBoxes::MakeBuffer(*render, boxes);
         if (!buffer)
             return;
         PlacedMesh placed;
-        placed.center = record.meshes[0].center;
+        placed.center = record.meshes.GetLast().center;
         placed.mesh = Make<SingleMesh>(material, buffer.Get());
+        placed.region = region;
         coarse.Append(placed);
     }
-    record.coarseMeshes = coarse;
+    for (const PlacedMesh& placed : coarse)
+        record.coarseMeshes.Append(placed);
 }
 
 void BrickConnectSceneControl::FilterIsolatedPatches(GeometryAccum::Target& target)

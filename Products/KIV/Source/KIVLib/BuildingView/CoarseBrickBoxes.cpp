@@ -91,7 +91,16 @@ RefPointer<VertexBuffer> CoarseBrickBoxes::GetBuffer(Render& render, const std::
     std::string key = KeyOf(boxes);
     if (const auto found = buffers.find(key); found != buffers.end())
         return found->second;
+    RefPointer<VertexBuffer> buffer = MakeBuffer(render, boxes);
+    if (buffer)
+        buffers.emplace(std::move(key), buffer);
+    return buffer;
+}
 
+RefPointer<VertexBuffer> CoarseBrickBoxes::MakeBuffer(Render& render, const std::vector<Box>& boxes)
+{
+    if (boxes.empty())
+        return nullptr;
     const auto vertexCount = static_cast<u32>(boxes.size() * kVerticesPerBox);
     const auto indexCount = static_cast<u32>(boxes.size() * kIndicesPerBox);
     VertexBuffer::CreateArgs args;
@@ -115,7 +124,6 @@ RefPointer<VertexBuffer> CoarseBrickBoxes::GetBuffer(Render& render, const std::
         !buffer->SetNormals(normals.data(), 0, vertexCount) ||
         !buffer->SetIndices(indices.data(), 0, indexCount, 0))
         return nullptr;
-    buffers.emplace(std::move(key), buffer);
     return buffer;
 }
 

@@ -33,6 +33,8 @@ public:
     // The buffer that draws the boxes, made when no buffer was made for the same boxes
     // before; null when the render makes none.
     RefPointer<VertexBuffer> GetBuffer(Render& render, const std::vector<Box>& boxes);
+    // A buffer of its own for the boxes, kept nowhere; null when the render makes none.
+    static RefPointer<VertexBuffer> MakeBuffer(Render& render, const std::vector<Box>& boxes);
     // Drops the cache's hold; records still drawing from a buffer keep it.
     void Clear()
     {
