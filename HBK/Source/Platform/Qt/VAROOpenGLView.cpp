@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QTimer>
 #include <QWindow>
@@ -30,18 +31,49 @@ QSurfaceFormat MakeFormat(int depthBits)
     return format;
 }
 
+// The context a probe made of the format it found good: the view made next with that format
+// takes it rather than making a second one (a context costs the software driver a good part
+// of a frame at start). Until then the application owns it.
+QPointer<QOpenGLContext> probedContext;
+QSurfaceFormat probedFormat;
+
 bool CanMakeContext(const QSurfaceFormat& format)
 {
-    QOpenGLContext probe;
-    probe.setFormat(format);
-    return probe.create() && probe.format().depthBufferSize() >= format.depthBufferSize();
+    auto* probe = new QOpenGLContext(QCoreApplication::instance());
+    probe->setFormat(format);
+    if (!probe->create() || probe->format().depthBufferSize() < format.depthBufferSize())
+    {
+        delete probe;
+        return false;
+    }
+    delete probedContext.data();
+    probedContext = probe;
+    probedFormat = format;
+    return true;
+}
+
+// The probed context of the format, now the owner's, or a new one.
+QOpenGLContext* MakeContext(const QSurfaceFormat& format, QObject* owner)
+{
+    QOpenGLContext* context = probedContext.data();
+    probedContext = nullptr;
+    if (context != nullptr && probedFormat == format && context->isValid())
+    {
+        context->setParent(owner);
+        return context;
+    }
+    delete context;
+    context = new QOpenGLContext(owner);
+    context->setFormat(format);
+    context->create();
+    return context;
 }
 
 } // namespace
 
 VAROOpenGLView::VAROOpenGLView(OpenGLWindow* owner, const QSurfaceFormat& format, QWidget* parent)
     : QWidget(parent), window(owner), surface(new OpenGLSurface(format, [this] { RequestFrame(); })),
-      container(nullptr), glContext(new QOpenGLContext(this))
+      container(nullptr), glContext(nullptr)
 {
     // A native text field over the view must not make its siblings native: the drop
     // target, see-through, would cover the picture.
@@ -55,8 +87,7 @@ VAROOpenGLView::VAROOpenGLView(OpenGLWindow* owner, const QSurfaceFormat& format
     container->setAttribute(Qt::WA_TransparentForMouseEvents);
     container->setGeometry(rect());
     surface->create();
-    glContext->setFormat(format);
-    glContext->create();
+    glContext = MakeContext(format, this);
 }
 
 VAROOpenGLView::~VAROOpenGLView()

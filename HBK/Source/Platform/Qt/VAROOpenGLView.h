@@ -32,7 +32,8 @@ public:
     // Compatibility profile 2.1 or later, double-buffered, 8 bits of alpha,
     // swaps on the display refresh, and a 24-bit depth buffer, or 16 bits
     // where the system has no 24; false when it can give neither. Without a
-    // probe, a context of each candidate is made and asked.
+    // probe, a context of each candidate is made and asked, and the next view
+    // of the chosen format takes the one made for it.
     static bool ChooseFormat(QSurfaceFormat& format, const FormatProbe& probe = FormatProbe());
 
     void Unbind() { window = nullptr; }
