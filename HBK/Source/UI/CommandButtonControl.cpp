@@ -30,7 +30,7 @@ void CommandButtonControl::OnConnect(Command* connected)
     SetEnable(connected->GetEnable());
 }
 
-void CommandButtonControl::OnDisconnect(Command* disconnected)
+void CommandButtonControl::OnDisconnect([[maybe_unused]] Command* disconnected)
 {
     // Held from OnConnect on, so the command outlives the button's observing it.
     VARO_ASSERT(disconnected == command.Get(), "a button leaves a command it did not hold");
