@@ -29,6 +29,14 @@ bool IsEightBitColour(QImage::Format format)
     return format == QImage::Format_ARGB32 || format == QImage::Format_RGB32;
 }
 
+// Whether the reader writes every pixel of a picture it reads without failing. The PNG reader
+// fails on any missing data; others (BMP's) may stop early and call a picture read, leaving the
+// rest of it as it was.
+bool WritesEveryPixel(QImageReader& reader)
+{
+    return reader.format() == "png";
+}
+
 // The picture, read into `pixels` when the reader declares an 8-bit colour picture of a size
 // (the reader then fills the picture it is given), else into memory of its own. Null when it
 // cannot be read.
@@ -39,7 +47,12 @@ QImage ReadInto(QImageReader& reader, const QSize& declared, BasicArray<u8>& pix
     if (declared.isValid() && !declared.isEmpty() && IsEightBitColour(format))
     {
         const std::size_t rowLength = static_cast<std::size_t>(declared.width()) * 4;
-        pixels.Resize(static_cast<u32>(rowLength * static_cast<std::size_t>(declared.height())));
+        const u32 bytes = static_cast<u32>(rowLength * static_cast<std::size_t>(declared.height()));
+        // Clearing megabytes only for the reader to write over them costs the start time.
+        if (WritesEveryPixel(reader))
+            pixels.ResizeForOverwrite(bytes);
+        else
+            pixels.Resize(bytes);
         image = QImage(pixels.GetData(), declared.width(), declared.height(), static_cast<qsizetype>(rowLength), format);
     }
     if (!reader.read(&image))
@@ -113,7 +126,8 @@ ImageDecoder::Result ImageDecoder::Decode(const u8* bytes, u32 size, u32 maximum
             return kNotAnImage;
         }
     }
-    pixels.Resize(static_cast<u32>(rowLength * height));
+    // Every row is written below.
+    pixels.ResizeForOverwrite(static_cast<u32>(rowLength * height));
     for (u32 row = 0; row < height; ++row)
     {
         u8* target = pixels.GetData() + rowLength * row;
