@@ -10,6 +10,7 @@
 #include <concepts>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 namespace VARO {
@@ -183,6 +184,20 @@ public:
         {
             Insert(current, size - current, value);
         }
+    }
+
+    // Resize for data the caller writes over at once (a decoder's output, a file's
+    // bytes): new elements are left as raw storage rather than value-initialised,
+    // which for megabytes would be a pass over memory only to be overwritten.
+    void ResizeForOverwrite(u32 size)
+        requires std::is_trivially_copyable_v<T>
+    {
+        if (size > GetCapacity())
+        {
+            const u32 capacity = GetCapacity();
+            Reallocate(std::max(capacity + capacity / 2, size));
+        }
+        last = first + size;
     }
 
     // Moves the elements into storage of exactly `capacity` elements when

@@ -93,6 +93,44 @@ TEST(BasicArrayTest, InsertGrowsToAtLeastTheNeededSize)
     EXPECT_EQ(Items(array), (std::vector<int>{7, 8, 1, 9, 9, 9, 9, 9, 2}));
 }
 
+// Sizing for data written over at once keeps the elements there and grows as Resize does; only
+// the new elements' values are left to the caller.
+TEST(BasicArrayTest, ResizeForOverwriteKeepsElementsAndGrowsAsResizeDoes)
+{
+    struct Case
+    {
+        std::vector<int> start;
+        u32 reserved;
+        u32 size;
+    };
+    const Case cases[] = {
+        {{}, 0, 0},         {{}, 0, 3},           {{1, 2, 3}, 3, 4}, {{1, 2, 3}, 3, 9}, {{1, 2, 3}, 8, 6},
+        {{1, 2, 3}, 8, 10}, {{1, 2, 3, 4}, 4, 5}, {{1, 2, 3}, 3, 3}, {{1, 2, 3}, 3, 1}, {{1, 2, 3}, 3, 0},
+    };
+    for (const Case& c : cases)
+    {
+        BasicArray<int> overwritten;
+        overwritten.Reserve(c.reserved);
+        overwritten.Assign(c.start.begin(), c.start.end());
+        BasicArray<int> resized(overwritten);
+        resized.Reserve(c.reserved);
+        overwritten.ResizeForOverwrite(c.size);
+        resized.Resize(c.size);
+        ASSERT_EQ(overwritten.GetSize(), c.size) << c.size;
+        EXPECT_EQ(overwritten.GetCapacity(), resized.GetCapacity()) << c.size;
+        const u32 kept = std::min(c.size, static_cast<u32>(c.start.size()));
+        EXPECT_EQ(std::vector<int>(overwritten.begin(), overwritten.begin() + kept),
+                  std::vector<int>(c.start.begin(), c.start.begin() + kept))
+            << c.size;
+        for (u32 k = kept; k < c.size; ++k)
+            overwritten[k] = 7;
+        if (c.size > 0)
+        {
+            EXPECT_EQ(overwritten.GetLast(), c.size > kept ? 7 : c.start[c.size - 1]);
+        }
+    }
+}
+
 TEST(BasicArrayTest, AppendingAnElementOfTheArrayItselfIsSafe)
 {
     BasicArray<std::string> array;

@@ -84,6 +84,38 @@ TEST(ImageDecoderTest, EveryAlphaIsPremultipliedAsTheToolkitPremultipliesIt)
         EXPECT_EQ(std::memcmp(pixels.GetData() + row * 256 * 4, opaque.constScanLine(row), 256 * 4), 0) << row;
 }
 
+// Every channel value at every alpha comes out as the toolkit premultiplies one pixel, both in
+// the run of four pixels at a time and in the pixels a row leaves over.
+TEST(ImageDecoderTest, EveryChannelValueAtEveryAlphaIsPremultipliedToTheBit)
+{
+    // Row a has alpha a; column k has channels k, 255 - k and 37 × k, and the 257th column is
+    // left over after the runs of four.
+    QImage image(257, 256, QImage::Format_ARGB32);
+    for (int alpha = 0; alpha < 256; ++alpha)
+        for (int column = 0; column < 257; ++column)
+        {
+            const int k = column & 255;
+            image.setPixel(column, alpha, qRgba(k, 255 - k, (37 * k) & 255, alpha));
+        }
+    u32 width = 0;
+    u32 height = 0;
+    BasicArray<u8> pixels;
+    ASSERT_EQ(Decode(Encode(image, "PNG"), 1024, width, height, pixels), ImageDecoder::kDecoded);
+    ASSERT_EQ(pixels.GetSize(), 257u * 256u * 4u);
+    int wrong = 0;
+    for (int row = 0; row < 256; ++row)
+        for (int column = 0; column < 257; ++column)
+        {
+            const QRgb expected = qPremultiply(image.pixel(column, row));
+            QRgb decoded = 0;
+            std::memcpy(&decoded, pixels.GetData() + (row * 257 + column) * 4, 4);
+            if (decoded != expected && ++wrong <= 5)
+                ADD_FAILURE() << "alpha " << row << ", column " << column << ": " << std::hex << decoded
+                              << " instead of " << expected;
+        }
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST(ImageDecoderTest, OversizedAndBrokenFilesAreRefused)
 {
     u32 width = 0;
