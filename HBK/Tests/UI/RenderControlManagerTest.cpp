@@ -171,7 +171,8 @@ TEST_F(RenderControlManagerTest, UntexturedRectanglesAndLinesDrawWithTheWhiteTex
         {"blended rectangle", [&] { context.DrawFilledRectangle(Rect(0, 0, 5, 5), grey, true); },
          blank->GetHandle(0)},
         {"line", [&] { context.DrawLine(Vector2(0, 0), Vector2(5, 5), grey, false); }, blank->GetHandle(0)},
-        {"image", [&] { context.DrawTexturedRectangle(Rect(0, 0, 5, 5), &image, Rect(0, 0, 1, 1), grey, true); },
+        {"image",
+         [&] { context.DrawTexturedRectangle(Rect(0, 0, 5, 5), &image, Rect(0, 0, 1, 1), grey, true); },
          image.GetHandle(0)},
     };
     for (const auto& drawn : cases)
@@ -179,8 +180,10 @@ TEST_F(RenderControlManagerTest, UntexturedRectanglesAndLinesDrawWithTheWhiteTex
         render->SetTexture(nullptr, 0);
         recorder.ClearCalls();
         drawn.draw();
-        EXPECT_TRUE(recorder.Contains(Call::Call("glBindTexture", GL_TEXTURE_2D, drawn.boundTexture))) << drawn.name;
-        EXPECT_EQ(recorder.CountCalls("glDrawElements") + recorder.CountCalls("glDrawArrays"), 1u) << drawn.name;
+        EXPECT_TRUE(recorder.Contains(Call::Call("glBindTexture", GL_TEXTURE_2D, drawn.boundTexture)))
+            << drawn.name;
+        EXPECT_EQ(recorder.CountCalls("glDrawElements") + recorder.CountCalls("glDrawArrays"), 1u)
+            << drawn.name;
     }
 }
 

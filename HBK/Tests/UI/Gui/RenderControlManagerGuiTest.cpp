@@ -37,8 +37,8 @@ public:
         drawn.DrawFilledRectangle(Rect(44, 4, 60, 20), StepColour(0, 255, 68, 255), true);
         drawn.DrawFilledRectangle(Rect(4, 24, 20, 40), StepColour(0, 0, 0, 0), false);
         for (const float reach : {5.0f, 13.0f, 21.0f})
-            drawn.DrawLine(Vector2(60.0f - reach, 60.0f), Vector2(60.0f, 60.0f - reach), StepColour(85, 85, 85, 255),
-                           false);
+            drawn.DrawLine(Vector2(60.0f - reach, 60.0f), Vector2(60.0f, 60.0f - reach),
+                           StepColour(85, 85, 85, 255), false);
         drawn.DrawLine(Vector2(24.0f, 30.0f), Vector2(40.0f, 30.0f), StepColour(34, 68, 255, 119), true);
         Control::Draw(context);
     }
@@ -52,7 +52,8 @@ TEST_F(RenderControlManagerGuiTest, ThePlainShapesThroughTheWhiteTexelLookAsWith
 {
     ASSERT_NE(manager->GetBlankTexture(), nullptr);
     RefPointer<PlainShapes> shapes = Make<PlainShapes>(manager.Get());
-    ASSERT_TRUE(shapes->Create(manager->GetBackground(), nullptr, 7, Rect(0, 0, kShapesSize, kShapesSize), 0, true));
+    ASSERT_TRUE(
+        shapes->Create(manager->GetBackground(), nullptr, 7, Rect(0, 0, kShapesSize, kShapesSize), 0, true));
 
     shapes->plain = true;
     manager->OnPaint(nullptr);
@@ -69,8 +70,8 @@ TEST_F(RenderControlManagerGuiTest, ThePlainShapesThroughTheWhiteTexelLookAsWith
     for (int y = 0; y < kShapesSize; ++y)
         for (int x = 0; x < kShapesSize; ++x)
             if (withTexel.pixel(x, y) != withoutTexture.pixel(x, y) && ++differing <= 5)
-                ADD_FAILURE() << "at " << x << "," << y << std::hex << ": " << withTexel.pixel(x, y) << " instead of "
-                              << withoutTexture.pixel(x, y);
+                ADD_FAILURE() << "at " << x << "," << y << std::hex << ": " << withTexel.pixel(x, y)
+                              << " instead of " << withoutTexture.pixel(x, y);
     EXPECT_EQ(differing, 0);
     // The lines drew something: their grey shows in the lower right corner.
     int grey = 0;
