@@ -122,8 +122,13 @@ void ControlRenderContext::DrawQuad(const Rect& rect, Texture* texture, const Re
         const float coordinates[8] = {t.min.x, t.min.y, t.max.x, t.min.y, t.min.x, t.max.y, t.max.x, t.max.y};
         quadBuffer->SetTextureCoordinates(coordinates, 0);
     }
+    else if (!texture && blankTexture)
+    {
+        const float centre[8] = {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f};
+        quadBuffer->SetTextureCoordinates(centre, 0);
+    }
     render->SetVertexBuffer(quadBuffer);
-    render->SetTexture(texture, 0);
+    render->SetTexture(texture ? texture : blankTexture, 0);
     render->EnableBlending(blend);
     render->DrawVertexBuffer();
 }
@@ -138,7 +143,7 @@ void ControlRenderContext::DrawLine(const Vector2& from, const Vector2& to, cons
     lineBuffer->SetPositions(positions, 0, 2, 0);
     lineBuffer->SetColors(colors, 0, 2, 0);
     render->SetVertexBuffer(lineBuffer);
-    render->SetTexture(nullptr, 0);
+    render->SetTexture(blankTexture, 0);
     render->EnableBlending(blend);
     render->DrawVertexBuffer();
 }

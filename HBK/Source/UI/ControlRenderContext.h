@@ -48,6 +48,8 @@ struct ControlRenderContext
     Render* render = nullptr;
     VertexBuffer* quadBuffer = nullptr;
     VertexBuffer* lineBuffer = nullptr;
+    // One white texel the untextured rectangles and lines are drawn with, or null.
+    Texture* blankTexture = nullptr;
     // Target pixels per unit: (1, 1) for the window, the buffer scale inside a control's buffer.
     Vector2 pixelScale{1.0f, 1.0f};
     u32 mode = ModeNone;

@@ -1,5 +1,6 @@
 #include "UI/RenderControlManager.h"
 
+#include "Base/Bitmap/PixelFormat.h"
 #include "Base/ObjectFactory.h"
 #include "Platform/Qt/Font.h"
 #include "Platform/Qt/Window.h"
@@ -34,6 +35,7 @@ RenderControlManager::RenderControlManager(Window* ownerWindow, Render* renderer
 
 RenderControlManager::~RenderControlManager()
 {
+    blankTexture = nullptr;
     lineBuffer = nullptr;
     quadBuffer = nullptr;
     render = nullptr;
@@ -65,23 +67,28 @@ bool RenderControlManager::Initialize()
     factory->RegisterSpecific(typeid(Font), Make<ProxyFactory<Font>>(renderFactory));
     factory->RegisterSpecific(typeid(TextLayoutRender), Make<ProxyFactory<TextLayoutRender>>(renderFactory));
 
-    quadBuffer = CreateSharedBuffer(4, true);
+    quadBuffer = CreateSharedBuffer(4);
     if (!quadBuffer)
         return false;
     const u32 quadIndices[4] = {0, 1, 2, 3};
     quadBuffer->SetIndices(quadIndices, 0, 4, 0);
     quadBuffer->SetPrimitiveType(VertexBuffer::kTriangleStrip);
 
-    lineBuffer = CreateSharedBuffer(2, false);
+    lineBuffer = CreateSharedBuffer(2);
     if (!lineBuffer)
         return false;
     const u32 lineIndices[2] = {0, 1};
     lineBuffer->SetIndices(lineIndices, 0, 2, 0);
     lineBuffer->SetPrimitiveType(VertexBuffer::kLines);
+    const float lineCoordinates[4] = {0.5f, 0.5f, 0.5f, 0.5f};
+    lineBuffer->SetTextureCoordinates(lineCoordinates, 0);
+    // Without it the untextured rectangles and lines are drawn as before, only dearer.
+    blankTexture = CreateBlankTexture();
     return true;
 }
 
-RefPointer<VertexBuffer> RenderControlManager::CreateSharedBuffer(u32 vertexCount, bool textured)
+// Both buffers carry texture coordinates, so that every rectangle and line is drawn alike.
+RefPointer<VertexBuffer> RenderControlManager::CreateSharedBuffer(u32 vertexCount)
 {
     VertexBuffer::CreateArgs args;
     args.vertexCount = vertexCount;
@@ -89,9 +96,26 @@ RefPointer<VertexBuffer> RenderControlManager::CreateSharedBuffer(u32 vertexCoun
     args.dynamic = true;
     args.normals = false;
     args.colorFrameCount = 1;
-    if (textured)
-        args.textureCoordinateComponents.Append(2);
+    args.textureCoordinateComponents.Append(2);
     return GetObjectFactory()->Make<VertexBuffer>(&args);
+}
+
+// One white texel in the pixel format and with the settings of the interface's images: a
+// rectangle or line drawn with it shows its colour unchanged, through the same driver
+// program as the images. A software driver builds a program for every combination of
+// vertex layout, texturing and blending it meets, at the first frame that meets it.
+RefPointer<Texture> RenderControlManager::CreateBlankTexture()
+{
+    u8 white[4] = {0xff, 0xff, 0xff, 0xff};
+    Texture::CreateArgs2D args;
+    args.alphaMode = 2;
+    args.image.width = 1;
+    args.image.height = 1;
+    args.image.format = static_cast<u32>(PixelFormats::A8R8G8B8);
+    args.image.size = sizeof(white);
+    args.image.rowBytes = sizeof(white);
+    args.image.pixels = white;
+    return GetObjectFactory()->Make<Texture>(&args);
 }
 
 Control* RenderControlManager::CreateLayerControl(int index)
@@ -140,6 +164,7 @@ void RenderControlManager::Paint()
     context.render = render.Get();
     context.quadBuffer = quadBuffer.Get();
     context.lineBuffer = lineBuffer.Get();
+    context.blankTexture = blankTexture.Get();
     render->BeginFrame();
     Draw(context);
     render->EndFrame();

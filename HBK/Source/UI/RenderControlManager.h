@@ -8,13 +8,14 @@
 namespace VARO {
 
 class Render;
+class Texture;
 class VertexBuffer;
 
-// The control manager of the OpenGL window: it owns the renderer reference
-// and the two shared vertex buffers every control draws rectangles and lines
-// with, lets controls make render resources through its object factory,
-// repaints the window when something in the tree is marked, and draws the
-// whole tree on each paint.
+// The control manager of the OpenGL window: it owns the renderer reference,
+// the two shared vertex buffers every control draws rectangles and lines
+// with and the white texel of the untextured ones, lets controls make render
+// resources through its object factory, repaints the window when something
+// in the tree is marked, and draws the whole tree on each paint.
 class RenderControlManager : public ControlManager, public ModalUpdateReciever
 {
 public:
@@ -48,6 +49,7 @@ public:
 
     VertexBuffer* GetQuadBuffer() const { return quadBuffer.Get(); }
     VertexBuffer* GetLineBuffer() const { return lineBuffer.Get(); }
+    Texture* GetBlankTexture() const { return blankTexture.Get(); }
 
 protected:
     // The seam to the window's repaint request.
@@ -56,11 +58,13 @@ protected:
 private:
     bool RootNeedsPaint() const;
     void Paint();
-    RefPointer<VertexBuffer> CreateSharedBuffer(u32 vertexCount, bool textured);
+    RefPointer<VertexBuffer> CreateSharedBuffer(u32 vertexCount);
+    RefPointer<Texture> CreateBlankTexture();
 
     RefPointer<Render> render;
     RefPointer<VertexBuffer> quadBuffer;
     RefPointer<VertexBuffer> lineBuffer;
+    RefPointer<Texture> blankTexture;
 };
 
 } // namespace VARO

@@ -7,6 +7,7 @@
 #include "UI/RenderControl.h"
 
 #include <algorithm>
+#include <functional>
 
 using namespace VARO;
 using namespace VARO::Testing;
@@ -54,7 +55,7 @@ TEST_F(RenderControlManagerTest, InitializeMakesTheSharedBuffers)
     EXPECT_EQ(quad->GetIndexCount(), 4u);
     EXPECT_EQ(quad->GetTextureCoordinateSetCount(), 1u);
     EXPECT_EQ(line->GetMaxVertexCount(), 2u);
-    EXPECT_EQ(line->GetTextureCoordinateSetCount(), 0u);
+    EXPECT_EQ(line->GetTextureCoordinateSetCount(), 1u);
     const u32* indices = quad->GetIndices();
     EXPECT_EQ(indices[0] + indices[1] * 10 + indices[2] * 100 + indices[3] * 1000, 3210u);
     EXPECT_EQ(manager->GetRender(), render.Get());
@@ -140,6 +141,49 @@ TEST_F(RenderControlManagerTest, PrimitivesFloorTheirCoordinatesAndKeepTheState)
     {
         EXPECT_NE(call, Call::Call("glDisable", GL_DEPTH_TEST));
         EXPECT_NE(call, Call::Call("glDisable", GL_LIGHTING));
+    }
+}
+
+// The driver then runs one program for images and plain colours alike.
+TEST_F(RenderControlManagerTest, UntexturedRectanglesAndLinesDrawWithTheWhiteTexel)
+{
+    Texture* blank = manager->GetBlankTexture();
+    ASSERT_NE(blank, nullptr);
+    EXPECT_EQ(blank->GetSize(), Vector2(1.0f, 1.0f));
+    ControlRenderContext context;
+    context.render = render.Get();
+    context.quadBuffer = manager->GetQuadBuffer();
+    context.lineBuffer = manager->GetLineBuffer();
+    context.blankTexture = blank;
+    context.clip = Rect(0, 0, 100, 100);
+    context.controlSize = Vector2(100.0f, 100.0f);
+    context.SetRenderMode(false);
+    FakeImage image(16.0f, 16.0f);
+    const Color grey(0.5f, 0.5f, 0.5f, 1.0f);
+    const struct
+    {
+        const char* name;
+        std::function<void()> draw;
+        u32 boundTexture;
+    } cases[] = {
+        {"opaque rectangle", [&] { context.DrawFilledRectangle(Rect(0, 0, 5, 5), grey, false); },
+         blank->GetHandle(0)},
+        {"blended rectangle", [&] { context.DrawFilledRectangle(Rect(0, 0, 5, 5), grey, true); },
+         blank->GetHandle(0)},
+        {"line", [&] { context.DrawLine(Vector2(0, 0), Vector2(5, 5), grey, false); }, blank->GetHandle(0)},
+        {"image",
+         [&] { context.DrawTexturedRectangle(Rect(0, 0, 5, 5), &image, Rect(0, 0, 1, 1), grey, true); },
+         image.GetHandle(0)},
+    };
+    for (const auto& drawn : cases)
+    {
+        render->SetTexture(nullptr, 0);
+        recorder.ClearCalls();
+        drawn.draw();
+        EXPECT_TRUE(recorder.Contains(Call::Call("glBindTexture", GL_TEXTURE_2D, drawn.boundTexture)))
+            << drawn.name;
+        EXPECT_EQ(recorder.CountCalls("glDrawElements") + recorder.CountCalls("glDrawArrays"), 1u)
+            << drawn.name;
     }
 }
 
