@@ -4,10 +4,14 @@
 // grid computes the distances from the eye's height.
 uniform float FadeStart;
 uniform float FadeEnd;
-varying float ahead;
 
 void main()
 {
+    // The distance comes three times (see Grid.vert), and the copies are interpolated
+    // alike; reading all three, as the interface's texturing reads x, y and q, keeps the
+    // grid on the interface's triangle setup.
+    vec4 carried = gl_TexCoord[0];
+    float ahead = min(min(carried.x, carried.y), carried.w);
     float fade = 1.0 - smoothstep(FadeStart, FadeEnd, ahead);
     gl_FragColor = vec4(gl_Color.rgb, gl_Color.a * fade);
 }

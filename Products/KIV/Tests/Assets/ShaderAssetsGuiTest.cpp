@@ -11,12 +11,17 @@
 #include "Storage/RegisterStorageFactories.h"
 #include "Storage/RootDirectory.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QMatrix4x4>
 #include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -132,6 +137,78 @@ TEST_F(ShaderAssetsGuiTest, EveryShippedPairCompilesAndLinks)
         EXPECT_EQ(LinkFailure(shader.Get()), "");
         for (const char* uniform : pair.uniforms)
             EXPECT_NE(UniformLocation(shader.Get(), uniform), -1) << uniform;
+    }
+}
+
+TEST_F(ShaderAssetsGuiTest, TheGridFadesWithTheDistanceAhead)
+{
+    std::string log;
+    RefPointer<Shader> shader = Load("Shaders", "Grid.sh", log);
+    ASSERT_TRUE(shader) << log;
+    constexpr int kSide = 8;
+    QMatrix4x4 ortho;
+    ortho.ortho(-1.0f, 1.0f, -1.0f, 1.0f, 0.0f, 100.0f);
+    Matrix3D projection;
+    std::memcpy(static_cast<float*>(projection), ortho.constData(), sizeof(float) * 16);
+    // A face the given distance ahead of the eye, the fade running from 20 to 80: the
+    // alpha the picture keeps of the lines' own.
+    const struct
+    {
+        float ahead;
+        int alpha;
+    } cases[] = {{10.0f, 255}, {50.0f, 128}, {65.0f, 40}, {90.0f, 0}};
+    for (const auto& face : cases)
+    {
+        SCOPED_TRACE(face.ahead);
+        QOpenGLFramebufferObject& framebuffer = context.BindFramebuffer(kSide, kSide);
+        render->OnResize(Vector2(kSide, kSide), Vector2(kSide, kSide));
+        ASSERT_TRUE(render->BeginFrame());
+        render->SetViewport(Rect(0.0f, 0.0f, float(kSide), float(kSide)));
+        render->SetProjectionMatrix(projection);
+        render->SetViewMatrix(Matrix3D());
+        render->SetClearColor(Color(0.0f, 0.0f, 0.0f, 0.0f));
+        render->Clear(Render::kClearColor | Render::kClearDepth);
+        render->EnableDepthTest(true);
+        render->SetDepthWrite(true);
+        render->EnableLighting(false);
+        render->EnableBlending(false);
+        // As the grid's material does: the program takes the values when it is bound.
+        shader->SetFloat("FadeStart", 20.0f, false);
+        shader->SetFloat("FadeEnd", 80.0f, false);
+        render->SetShader(shader.Get());
+        render->SetColor(Color(1.0f, 1.0f, 1.0f, 1.0f));
+        render->DrawBox(Vector3(-2.0f, -2.0f, -face.ahead - 1.0f), Vector3(2.0f, 2.0f, -face.ahead), false);
+        render->SetShader(nullptr);
+        render->EndFrame();
+        const QImage picture = framebuffer.toImage(false, 0);
+        EXPECT_NEAR(qAlpha(picture.pixel(kSide / 2, kSide / 2)), face.alpha, 1);
+    }
+}
+
+TEST_F(ShaderAssetsGuiTest, TheGridCarriesNoVaryingsOfItsOwn)
+{
+    // The grid is drawn in the first frame beside the fixed-function interface: with only the
+    // built-in varyings (colour and first texture coordinate) a software driver sets up both
+    // with one program. Each stage with the varyings it declares itself.
+    const struct
+    {
+        const char* path;
+        std::vector<std::string> varyings;
+    } stages[] = {
+        {"Shaders/Grid.vert", {}},
+        {"Shaders/Grid.frag", {}},
+    };
+    for (const auto& stage : stages)
+    {
+        SCOPED_TRACE(stage.path);
+        QFile file(QString(KIVMAKER_ASSETS "/") + stage.path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        std::istringstream lines(file.readAll().toStdString());
+        std::vector<std::string> declared;
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("varying ", 0) == 0)
+                declared.push_back(line);
+        EXPECT_EQ(declared, stage.varyings);
     }
 }
 
