@@ -2,8 +2,9 @@
 
 #include "BrickLibrary/BrickCatalog.h"
 #include "BrickLibrary/DesignBuilder.h"
+#include "BrickLibrary/FigureJoints.h"
+#include "BrickLibrary/SkeletonFamilies.h"
 #include "BrickMesh/MeshShapes.h"
-#include "ConnectionFields/ConnectionFieldFixed.h"
 
 #include <cmath>
 #include <initializer_list>
@@ -19,65 +20,12 @@ using B = DesignBuilder;
 
 const Vector3 UpOfFigureFamilies(0.0f, 1.0f, 0.0f);
 
-// Fixed joints of the figure: body to hips and legs (both axes agree), neck to head and
-// hand to arm (the head and hand may turn about y). Arms turn on hinges.
-constexpr u32 BodyUnderFigureFamilies = 4;
-constexpr u32 BodyOverFigureFamilies = 5;
-constexpr u32 HandSocketFigureFamilies = 6;
-constexpr u32 WristPinFigureFamilies = 7;
-constexpr u32 HeadUnder = 30;
-constexpr u32 Neck = 31;
-constexpr u32 ArmShoulderFigureFamilies = 200;
-constexpr u32 BodyShoulderFigureFamilies = 201;
-constexpr u32 BothAxes = ConnectionFieldFixed::BothAxes;
-constexpr u32 AxisYOnly = ConnectionFieldFixed::AxisYOnly;
+using J = FigureJoints;
 
 constexpr float NeckHeight = 1.28f;
 constexpr float ShoulderHeight = 1.43f;
-constexpr float SkeletonNeckHeight = 1.76f;
-constexpr float SkeletonShoulderHeight = 1.91f;
-constexpr float ShoulderX = 0.7f;
 constexpr float MiniLegsHeight = 0.9588f;
-constexpr float HipHeight = 0.32f;
-constexpr float LegHeight = 1.28f;
-// Hips and short legs reach up into the body with a peg; legs are as wide as half the hips.
-constexpr float PegHeight = 0.44f;
-constexpr float PegRadius = 0.24f;
-constexpr float HalfHipWidth = 0.72f;
 constexpr float LegWidth = 0.72f;
-
-// What every body connects by: the hips below, the neck, the arm hinges either side, and
-// a printable front.
-void AddBodyFields(B& builder, float neckHeight, float shoulderHeight, float frontZ)
-{
-    builder.AddFixed(BodyUnderFigureFamilies, BothAxes, DesignFrame::At(Vector3()));
-    builder.AddFixed(Neck, AxisYOnly, DesignFrame::At(Vector3(0.0f, neckHeight, 0.0f)));
-    builder.AddHinge(BodyShoulderFigureFamilies,
-                     DesignFrame::AlongX(Vector3(ShoulderX, shoulderHeight, 0.0f)));
-    builder.AddHinge(BodyShoulderFigureFamilies,
-                     DesignFrame::AlongMinusX(Vector3(-ShoulderX, shoulderHeight, 0.0f)));
-    builder.AddDecorationSurface(Vector3(-0.4f, 0.1f, frontZ + 0.001f), Vector3(0.8f, 0.0f, 0.0f),
-                                 Vector3(0.0f, neckHeight - 0.2f, 0.0f));
-}
-
-// The trunk of a body, seen from the front narrowing from its waist to 0.84 at the neck.
-void AddTorsoBlock(B& builder, float halfWaist, float neckHeight, float halfDepth)
-{
-    const float halfNeck = 0.42f;
-    BasicArray<Vector2> waist;
-    waist.Append(Vector2(-halfWaist, 0.0f));
-    waist.Append(Vector2(halfWaist, 0.0f));
-    BasicArray<Vector2> outline;
-    outline.Append(Vector2(-halfWaist, 0.0f));
-    outline.Append(Vector2(-halfNeck, neckHeight));
-    outline.Append(Vector2(halfNeck, neckHeight));
-    outline.Append(Vector2(halfWaist, 0.0f));
-    Matrix3D across;
-    across.SetRotationY(std::numbers::pi_v<float> * 0.5f);
-    builder.AddMesh(MeshShapes::MakeProfileBlock(-halfDepth, halfDepth, waist, outline), across);
-    builder.ExtendOutline(Vector3(-halfWaist, 0.0f, -halfDepth), Vector3(halfWaist, neckHeight, halfDepth));
-    builder.AddCollisionBox(Vector3(-halfNeck, 0.0f, -halfDepth), Vector3(halfNeck, neckHeight, halfDepth));
-}
 
 // The torso's trunk as the real one: seen from the front 1.52 wide at the waist, straight
 // up for 0.12, narrowing to 1.148 just under the top and rounding in to 0.96 across it,
@@ -110,186 +58,20 @@ void AddBody(BrickCatalog& catalog, u32 designID, const char* name, float neckHe
     {
         const Vector3 inner(side * 0.42f, neckHeight, 0.0f);
         builder.AddMesh(
-            MeshShapes::MakeCylinder(inner, Vector3(side, 0.0f, 0.0f), shoulderRadius, ShoulderX - 0.42f));
+            MeshShapes::MakeCylinder(inner, Vector3(side, 0.0f, 0.0f), shoulderRadius, J::ShoulderX - 0.42f));
         builder.ExtendOutline(
-            Vector3(side > 0 ? 0.42f : -ShoulderX, neckHeight, -shoulderRadius),
-            Vector3(side > 0 ? ShoulderX : -0.42f, neckHeight + shoulderRadius, shoulderRadius));
-        builder.AddCollisionBox(Vector3(side > 0 ? 0.42f : -ShoulderX, neckHeight, -0.2f),
-                                Vector3(side > 0 ? ShoulderX : -0.42f, neckHeight + shoulderRadius, 0.2f));
+            Vector3(side > 0 ? 0.42f : -J::ShoulderX, neckHeight, -shoulderRadius),
+            Vector3(side > 0 ? J::ShoulderX : -0.42f, neckHeight + shoulderRadius, shoulderRadius));
+        builder.AddCollisionBox(Vector3(side > 0 ? 0.42f : -J::ShoulderX, neckHeight, -0.2f),
+                                Vector3(side > 0 ? J::ShoulderX : -0.42f, neckHeight + shoulderRadius, 0.2f));
     }
     builder.AddMesh(
         MeshShapes::MakeCylinder(Vector3(0.0f, neckHeight, 0.0f), UpOfFigureFamilies, 0.2f, 0.16f));
-    AddBodyFields(builder, neckHeight, shoulderHeight, 0.4f);
+    J::AddBodyFields(builder, neckHeight, shoulderHeight, 0.4f);
     catalog.Add(builder);
 }
 
 // Square blocks either side of a slim body's neck, between the trunk and the arm hinges.
-void AddShoulderBlocks(B& builder, float neckHeight, float shoulderTop)
-{
-    for (const float side : {-1.0f, 1.0f})
-    {
-        const Vector3 min(side > 0 ? 0.42f - MeshShapes::PieceOverlap : -ShoulderX, neckHeight - 0.2f, -0.2f);
-        const Vector3 max(side > 0 ? ShoulderX : -0.42f + MeshShapes::PieceOverlap, shoulderTop, 0.2f);
-        builder.AddMesh(MeshShapes::MakeBox(min, max));
-        builder.ExtendOutline(min, max);
-        builder.AddCollisionBox(Vector3(side > 0 ? 0.42f : -ShoulderX, neckHeight, -0.2f),
-                                Vector3(side > 0 ? ShoulderX : -0.42f, shoulderTop, 0.2f));
-    }
-}
-
-// A ribcage as thin as the real one, narrowing from halfWaist at the bottom to 0.42 at the
-// neck: a pelvis block, a spine, ribs across it with gaps between, and a collar under the
-// neck.
-void AddRibcage(B& builder, float halfWaist, float neckHeight, float halfDepth)
-{
-    const float halfNeck = 0.42f;
-    const auto halfWidthAt = [&](float y) { return halfWaist + (halfNeck - halfWaist) * y / neckHeight; };
-    const float pelvis = 0.32f;
-    const float collar = neckHeight - 0.2f;
-    const float overlap = MeshShapes::PieceOverlap;
-    builder.AddMesh(MeshShapes::MakeBox(Vector3(-halfWaist, 0.0f, -halfDepth), Vector3(halfWaist, pelvis, halfDepth)));
-    builder.AddMesh(MeshShapes::MakeBox(Vector3(-halfWidthAt(collar), collar, -halfDepth),
-                                        Vector3(halfWidthAt(collar), neckHeight, halfDepth)));
-    builder.AddMesh(MeshShapes::MakeBox(Vector3(-0.08f, pelvis - overlap, -0.12f),
-                                        Vector3(0.08f, collar + overlap, halfDepth - 0.04f)));
-    const float rib = 0.14f;
-    for (const float y : {0.46f, 0.74f, 1.02f, 1.3f})
-    {
-        const float half = halfWidthAt(y + rib);
-        builder.AddMesh(MeshShapes::MakeBox(Vector3(-half, y, -halfDepth), Vector3(half, y + rib, halfDepth)));
-    }
-    builder.ExtendOutline(Vector3(-halfWaist, 0.0f, -halfDepth), Vector3(halfWaist, neckHeight, halfDepth));
-    builder.AddCollisionBox(Vector3(-halfNeck, 0.0f, -halfDepth), Vector3(halfNeck, neckHeight, halfDepth));
-}
-
-// The skeleton's body: a ribcage as thin as the real one, with rods across the shoulders
-// whose ends the arms' shoulders cover, and a spine up the neck into the skull.
-void AddSkeletonBody(BrickCatalog& catalog)
-{
-    B builder(60115, "Figure Skeleton Torso");
-    const float neckHeight = SkeletonNeckHeight;
-    const float shoulderHeight = SkeletonShoulderHeight;
-    const float depth = 0.248f;
-    AddRibcage(builder, 0.5f, neckHeight, depth);
-    AddShoulderBlocks(builder, neckHeight, shoulderHeight + 0.12f);
-    // The rod has no collision: an arm's shoulder closes round it.
-    const float rodEnd = 1.052f;
-    const float rodRadius = 0.12f;
-    builder.AddMesh(MeshShapes::MakeCylinder(Vector3(-rodEnd, shoulderHeight, 0.0f),
-                                             Vector3(1.0f, 0.0f, 0.0f), rodRadius, 2.0f * rodEnd));
-    builder.ExtendOutline(Vector3(-rodEnd, shoulderHeight - rodRadius, -rodRadius),
-                          Vector3(rodEnd, shoulderHeight + rodRadius, rodRadius));
-    // The spine stands up inside the head, so it has no collision either.
-    const float spineTop = 2.54f;
-    builder.AddMesh(
-        MeshShapes::MakeCylinder(Vector3(0.0f, neckHeight, 0.0f), UpOfFigureFamilies, 0.2f, 0.16f));
-    builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.0f, neckHeight, 0.0f), UpOfFigureFamilies, 0.1f,
-                                             spineTop - neckHeight));
-    builder.ExtendOutline(Vector3(-0.2f, neckHeight, -0.2f), Vector3(0.2f, spineTop, 0.2f));
-    AddBodyFields(builder, neckHeight, shoulderHeight, depth);
-    catalog.Add(builder);
-}
-
-// A robot's body: a slim trunk with a chest plate and square shoulders, as tall as the
-// skeleton's so that the same legs and arms fit it, and no spine: its neck takes a head
-// directly or the robot's neck piece.
-void AddRobotBody(BrickCatalog& catalog)
-{
-    B builder(30375, "Figure Robot Torso");
-    const float neckHeight = SkeletonNeckHeight;
-    AddTorsoBlock(builder, 0.46f, neckHeight, 0.2f);
-    const Vector3 plateMin(-0.36f, 0.5f, 0.2f - MeshShapes::PieceOverlap);
-    const Vector3 plateMax(0.36f, neckHeight - 0.2f, 0.26f);
-    builder.AddMesh(MeshShapes::MakeBox(plateMin, plateMax));
-    builder.ExtendOutline(plateMin, plateMax);
-    AddShoulderBlocks(builder, neckHeight, SkeletonShoulderHeight + 0.12f);
-    builder.AddMesh(
-        MeshShapes::MakeCylinder(Vector3(0.0f, neckHeight, 0.0f), UpOfFigureFamilies, 0.2f, 0.16f));
-    AddBodyFields(builder, neckHeight, SkeletonShoulderHeight, 0.26f);
-    catalog.Add(builder);
-}
-
-// Hips and both legs in one piece for the skeleton and the robot bodies: the body sits on
-// the top, a peg reaching up into it, and each foot takes one stud from below.
-void AddLongLegs(BrickCatalog& catalog, u32 designID, const char* name, bool roundLegs)
-{
-    B builder(designID, name);
-    const float top = HipHeight + LegHeight;
-    const float foot = 0.24f;
-    const Vector3 pelvisMin(-HalfHipWidth, LegHeight, -0.3f);
-    const Vector3 pelvisMax(HalfHipWidth, top, 0.3f);
-    builder.AddMesh(MeshShapes::MakeBox(pelvisMin, pelvisMax));
-    builder.ExtendOutline(pelvisMin, pelvisMax);
-    builder.AddCollisionBox(pelvisMin, pelvisMax);
-    builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.0f, top - MeshShapes::PieceOverlap, 0.0f),
-                                             UpOfFigureFamilies, PegRadius,
-                                             PegHeight + MeshShapes::PieceOverlap));
-    builder.ExtendOutline(Vector3(-PegRadius, top, -PegRadius), Vector3(PegRadius, top + PegHeight, PegRadius));
-    const float legHalf = roundLegs ? 0.12f : 0.16f;
-    for (const float x : {-0.4f, 0.4f})
-    {
-        const float legBottom = foot - MeshShapes::PieceOverlap;
-        const float legLength = LegHeight - legBottom + MeshShapes::PieceOverlap;
-        if (roundLegs)
-            builder.AddMesh(MeshShapes::MakeCylinder(Vector3(x, legBottom, 0.0f), UpOfFigureFamilies, legHalf,
-                                                     legLength));
-        else
-            builder.AddMesh(MeshShapes::MakeBox(Vector3(x - legHalf, legBottom, -legHalf),
-                                                Vector3(x + legHalf, LegHeight + MeshShapes::PieceOverlap, legHalf)));
-        builder.AddCollisionBox(Vector3(x - legHalf, foot, -legHalf), Vector3(x + legHalf, LegHeight, legHalf));
-        // The foot has a round hole from below that takes a stud.
-        BasicArray<float> hole;
-        hole.Append(0.0f);
-        builder.AddBodyWithHolesAlongY(Vector3(x - 0.3f, 0.0f, -0.3f), Vector3(x + 0.3f, foot, 0.5f), x, hole);
-        builder.AddCollisionBox(Vector3(x - 0.3f, 0.0f, -0.3f), Vector3(x + 0.3f, foot, 0.5f));
-        builder.AddBottom(x - 0.4f, 0.0f, -0.4f, 1, 1, 0.0f, B::SingleTubeGrid);
-    }
-    builder.AddFixed(BodyOverFigureFamilies, BothAxes, DesignFrame::At(Vector3(0.0f, top, 0.0f)));
-    catalog.Add(builder);
-}
-
-// A thin arm for the skeleton and the robot bodies, the same part on either shoulder (turned
-// half round on the right): it hangs straight down from its shoulder pivot, the origin, on
-// the +x side, and ends in a clip that grips a bar.
-void AddStraightArm(BrickCatalog& catalog, u32 designID, const char* name, float thickness)
-{
-    B builder(designID, name);
-    const float shoulderRadius = 0.2f;
-    const Vector3 shoulder(0.14f, 0.0f, 0.0f);
-    const float length = 1.0f;
-    builder.AddMesh(MeshShapes::MakeSphere(shoulder, shoulderRadius, 16, 8));
-    builder.AddMesh(MeshShapes::MakeCylinder(shoulder, Vector3(-1.0f, 0.0f, 0.0f), 0.1f, shoulder.x + 0.28f));
-    builder.AddMesh(MeshShapes::MakeCylinder(shoulder - UpOfFigureFamilies * length, UpOfFigureFamilies,
-                                             thickness, length));
-    const float gripRadius = 0.2f;
-    const Vector3 grip(shoulder.x, -length - gripRadius + 0.04f, 0.0f);
-    builder.AddMesh(MeshShapes::MakeTube(grip - Vector3(0.0f, 0.0f, 0.12f), Vector3(0.0f, 0.0f, 1.0f), gripRadius,
-                                         0.12f, 0.24f));
-    builder.ExtendOutline(Vector3(-0.28f, grip.y - gripRadius, -shoulderRadius),
-                          Vector3(shoulder.x + shoulderRadius, shoulderRadius, shoulderRadius));
-    // The arm below the shoulder, clear of the body beside it.
-    builder.AddCollisionBox(Vector3(0.01f, grip.y - gripRadius, -gripRadius),
-                            Vector3(shoulder.x + shoulderRadius, -shoulderRadius, gripRadius));
-    const float turn = std::numbers::pi_v<float>;
-    builder.AddLimitedHinge(ArmShoulderFigureFamilies, DesignFrame::AlongX(Vector3()), -turn, turn, -turn,
-                            turn);
-    catalog.Add(builder);
-}
-
-// A robot's neck piece: it sits on a body's neck like a head and carries the head higher.
-void AddRobotNeck(BrickCatalog& catalog)
-{
-    B builder(30377, "Figure Robot Neck");
-    const float height = 0.4f;
-    builder.AddMesh(MeshShapes::MakeCylinder(Vector3(), UpOfFigureFamilies, 0.14f, height));
-    builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.0f, 0.12f, 0.0f), UpOfFigureFamilies, 0.26f, 0.08f));
-    builder.ExtendOutline(Vector3(-0.26f, 0.0f, -0.26f), Vector3(0.26f, height, 0.26f));
-    builder.AddCollisionBox(Vector3(-0.26f, 0.04f, -0.26f), Vector3(0.26f, 0.24f, 0.26f));
-    builder.AddFixed(HeadUnder, AxisYOnly, DesignFrame::At(Vector3()));
-    builder.AddFixed(Neck, AxisYOnly, DesignFrame::At(Vector3(0.0f, height, 0.0f)));
-    catalog.Add(builder);
-}
-
 // The hip is placed by the middle of its top, where the body sits: a waist arched
 // underneath over the legs' round tops, a hollow peg up into the body over each leg, the pin
 // the legs turn on, and a round crotch between the legs.
@@ -297,7 +79,7 @@ void AddHip(BrickCatalog& catalog)
 {
     B builder(3815, "Figure Hips");
     const float waist = 0.24f;
-    const float pinY = -HipHeight;
+    const float pinY = -J::HipHeight;
     // The arch and the crotch are rounds about one axis under the pin, as far below the
     // waist's top as the crotch is wide.
     const float roundY = -0.48f;
@@ -313,15 +95,15 @@ void AddHip(BrickCatalog& catalog)
     underside.Append(Vector2(archEdge + 0.01f, -waist));
     underside.Append(Vector2(0.4f, -waist));
     const BasicArray<Vector2> topside = {Vector2(-0.4f, 0.0f), Vector2(0.4f, 0.0f)};
-    builder.AddMesh(MeshShapes::MakeProfileBlock(-HalfHipWidth, HalfHipWidth, underside, topside));
-    builder.ExtendOutline(Vector3(-HalfHipWidth, -waist, -0.4f), Vector3(HalfHipWidth, 0.0f, 0.4f));
+    builder.AddMesh(MeshShapes::MakeProfileBlock(-J::HalfHipWidth, J::HalfHipWidth, underside, topside));
+    builder.ExtendOutline(Vector3(-J::HalfHipWidth, -waist, -0.4f), Vector3(J::HalfHipWidth, 0.0f, 0.4f));
     // Only the waist's thinnest part collides, clear of the legs' round tops.
-    builder.AddCollisionBox(Vector3(-HalfHipWidth, -0.12f, -0.4f), Vector3(HalfHipWidth, 0.0f, 0.4f));
+    builder.AddCollisionBox(Vector3(-J::HalfHipWidth, -0.12f, -0.4f), Vector3(J::HalfHipWidth, 0.0f, 0.4f));
     for (const float x : {-0.4f, 0.4f})
     {
         builder.AddMesh(MeshShapes::MakeTube(Vector3(x, -MeshShapes::PieceOverlap, 0.0f), UpOfFigureFamilies,
-                                             PegRadius, 0.112f, PegHeight + MeshShapes::PieceOverlap));
-        builder.ExtendOutline(Vector3(x - PegRadius, 0.0f, -PegRadius), Vector3(x + PegRadius, PegHeight, PegRadius));
+                                             J::PegRadius, 0.112f, J::PegHeight + MeshShapes::PieceOverlap));
+        builder.ExtendOutline(Vector3(x - J::PegRadius, 0.0f, -J::PegRadius), Vector3(x + J::PegRadius, J::PegHeight, J::PegRadius));
     }
     builder.AddMesh(MeshShapes::MakeCylinder(Vector3(-0.4f, pinY, 0.0f), Vector3(1.0f, 0.0f, 0.0f), 0.12f, 0.8f));
     // The crotch reaches into the legs, so it has no collision of its own.
@@ -330,9 +112,9 @@ void AddHip(BrickCatalog& catalog)
                                              roundRadius, 2.0f * crotch));
     builder.ExtendOutline(Vector3(-crotch, roundY - roundRadius, -roundRadius),
                           Vector3(crotch, 0.0f, roundRadius));
-    builder.AddFixed(BodyOverFigureFamilies, BothAxes, DesignFrame::At(Vector3()));
-    builder.AddFixed(BodyOverFigureFamilies, BothAxes, DesignFrame::At(Vector3(-0.4f, pinY, 0.0f)));
-    builder.AddFixed(BodyOverFigureFamilies, BothAxes, DesignFrame::At(Vector3(0.4f, pinY, 0.0f)));
+    builder.AddFixed(J::BodyOver, J::BothAxes, DesignFrame::At(Vector3()));
+    builder.AddFixed(J::BodyOver, J::BothAxes, DesignFrame::At(Vector3(-0.4f, pinY, 0.0f)));
+    builder.AddFixed(J::BodyOver, J::BothAxes, DesignFrame::At(Vector3(0.4f, pinY, 0.0f)));
     catalog.Add(builder);
 }
 
@@ -347,15 +129,15 @@ void AddLeg(BrickCatalog& catalog, u32 designID, const char* name)
         MeshShapes::MakeCylinder(Vector3(-x, 0.0f, 0.0f), Vector3(1.0f, 0.0f, 0.0f), top, LegWidth));
     // The foot has a round hole from below that takes a stud.
     const float foot = 0.24f;
-    builder.AddBlockBody(Vector3(-x, -LegHeight + foot, -0.26f), Vector3(x, 0.0f, 0.26f), false);
+    builder.AddBlockBody(Vector3(-x, -J::LegHeight + foot, -0.26f), Vector3(x, 0.0f, 0.26f), false);
     BasicArray<float> hole;
     hole.Append(0.0f);
-    builder.AddBodyWithHolesAlongY(Vector3(-x, -LegHeight, -0.3f), Vector3(x, -LegHeight + foot, 0.5f), 0.0f,
+    builder.AddBodyWithHolesAlongY(Vector3(-x, -J::LegHeight, -0.3f), Vector3(x, -J::LegHeight + foot, 0.5f), 0.0f,
                                    hole);
-    builder.AddCollisionBox(Vector3(-x, -LegHeight, -0.3f), Vector3(x, -LegHeight + foot, 0.5f));
+    builder.AddCollisionBox(Vector3(-x, -J::LegHeight, -0.3f), Vector3(x, -J::LegHeight + foot, 0.5f));
     builder.ExtendOutline(Vector3(-x, -0.4f, -0.3f), Vector3(x, top, 0.3f));
-    builder.AddFixed(BodyUnderFigureFamilies, BothAxes, DesignFrame::At(Vector3()));
-    builder.AddBottom(-0.4f, -LegHeight, -0.4f, 1, 1, 0.0f, B::SingleTubeGrid);
+    builder.AddFixed(J::BodyUnder, J::BothAxes, DesignFrame::At(Vector3()));
+    builder.AddBottom(-0.4f, -J::LegHeight, -0.4f, 1, 1, 0.0f, B::SingleTubeGrid);
     catalog.Add(builder);
 }
 
@@ -403,12 +185,12 @@ void AddArm(BrickCatalog& catalog, u32 designID, const char* name, float side)
                             Vector3(side > 0 ? outer : -0.01f, shoulderRadius, 0.3f));
     // Arms swing all the way round.
     const float turn = std::numbers::pi_v<float>;
-    builder.AddLimitedHinge(ArmShoulderFigureFamilies,
+    builder.AddLimitedHinge(J::ArmShoulder,
                             side > 0 ? DesignFrame::AlongX(Vector3()) : DesignFrame::AlongMinusX(Vector3()),
                             -turn, turn, -turn, turn);
     // The hand's pin points up the sleeve.
     const float tilt = std::atan2(sleeve.z, sleeve.y) * 180.0f / std::numbers::pi_v<float>;
-    builder.AddFixed(WristPinFigureFamilies, AxisYOnly,
+    builder.AddFixed(J::WristPin, J::AxisYOnly,
                      DesignFrame::Turned(Vector3(1.0f, 0.0f, 0.0f), tilt, wrist));
     catalog.Add(builder);
 }
@@ -432,7 +214,7 @@ void AddHand(BrickCatalog& catalog)
                                              pin + 0.08f + MeshShapes::PieceOverlap));
     builder.ExtendOutline(Vector3(handBox.min.x, -grip, handBox.min.z), Vector3(handBox.max.x, pin, handBox.max.z));
     builder.AddCollisionBox(Vector3(handBox.min.x, -grip, handBox.min.z), Vector3(handBox.max.x, 0.0f, handBox.max.z));
-    builder.AddFixed(HandSocketFigureFamilies, AxisYOnly, DesignFrame::At(Vector3()));
+    builder.AddFixed(J::HandSocket, J::AxisYOnly, DesignFrame::At(Vector3()));
     catalog.Add(builder);
 }
 
@@ -465,7 +247,7 @@ void AddHead(BrickCatalog& catalog)
     builder.ExtendOutline(Vector3(-radius, 0.0f, -radius), Vector3(radius, height, radius));
     // Clear of the neck that reaches into the head.
     builder.AddExactCollisionBox(Vector3(-0.36f, 0.2f, -0.36f), Vector3(0.36f, height - 0.04f, 0.36f));
-    builder.AddFixed(HeadUnder, AxisYOnly, DesignFrame::At(Vector3()));
+    builder.AddFixed(J::HeadUnder, J::AxisYOnly, DesignFrame::At(Vector3()));
     builder.AddStuds(-0.4f, height, -0.4f, 1, 1);
     builder.AddDecorationSurface(Vector3(-0.3f, 0.15f, radius + 0.001f), Vector3(0.6f, 0.0f, 0.0f),
                                  Vector3(0.0f, 0.66f, 0.0f));
@@ -684,11 +466,11 @@ void AddMiniLegs(BrickCatalog& catalog)
     const Vector3 hipMax(x, MiniLegsHeight, 0.4f);
     builder.AddMesh(MeshShapes::MakeBevelledBox(hipMin, hipMax, 0.04f, 0.0f, 0.0f));
     builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.0f, MiniLegsHeight - MeshShapes::PieceOverlap, 0.0f),
-                                             UpOfFigureFamilies, PegRadius,
-                                             PegHeight + MeshShapes::PieceOverlap));
-    builder.ExtendOutline(Vector3(-x, 0.0f, -0.4f), Vector3(x, MiniLegsHeight + PegHeight, 0.4f));
+                                             UpOfFigureFamilies, J::PegRadius,
+                                             J::PegHeight + MeshShapes::PieceOverlap));
+    builder.ExtendOutline(Vector3(-x, 0.0f, -0.4f), Vector3(x, MiniLegsHeight + J::PegHeight, 0.4f));
     builder.AddCollisionBox(Vector3(-x, 0.0f, -0.4f), Vector3(x, MiniLegsHeight, 0.4f));
-    builder.AddFixed(BodyOverFigureFamilies, BothAxes, DesignFrame::At(Vector3(0.0f, MiniLegsHeight, 0.0f)));
+    builder.AddFixed(J::BodyOver, J::BothAxes, DesignFrame::At(Vector3(0.0f, MiniLegsHeight, 0.0f)));
     builder.AddBottom(-0.8f, 0.0f, -0.4f, 2, 1, 0.0f);
     catalog.Add(builder);
 }
@@ -736,13 +518,7 @@ void AddLaunchers(BrickCatalog& catalog)
 void FigureFamilies::AddTo(BrickCatalog& catalog)
 {
     AddBody(catalog, 3814, "Figure Torso", NeckHeight, ShoulderHeight);
-    AddSkeletonBody(catalog);
-    AddRobotBody(catalog);
-    AddLongLegs(catalog, 6266, "Figure Skeleton Legs", true);
-    AddLongLegs(catalog, 30376, "Figure Robot Legs", false);
-    AddStraightArm(catalog, 6265, "Figure Arm Skeleton", 0.08f);
-    AddStraightArm(catalog, 30529, "Figure Arm Robot", 0.12f);
-    AddRobotNeck(catalog);
+    SkeletonFamilies::AddTo(catalog);
     AddHip(catalog);
     AddLeg(catalog, 3816, "Figure Leg Right");
     AddLeg(catalog, 3817, "Figure Leg Left");

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "ConnectionFields/ConnectionFieldFixed.h"
+#include "Base/Types.h"
+
+namespace VARO {
+
+class DesignBuilder;
+
+// What the figure parts share: the fields they join by and the heights they meet at.
+class FigureJoints
+{
+public:
+    // Fixed joints of the figure: body to hips and legs (both axes agree), neck to head and
+    // hand to arm (the head and hand may turn about y). Arms turn on hinges.
+    static constexpr u32 BodyUnder = 4;
+    static constexpr u32 BodyOver = 5;
+    static constexpr u32 HandSocket = 6;
+    static constexpr u32 WristPin = 7;
+    static constexpr u32 HeadUnder = 30;
+    static constexpr u32 Neck = 31;
+    static constexpr u32 ArmShoulder = 200;
+    static constexpr u32 BodyShoulder = 201;
+    static constexpr u32 BothAxes = ConnectionFieldFixed::BothAxes;
+    static constexpr u32 AxisYOnly = ConnectionFieldFixed::AxisYOnly;
+
+    static constexpr float SkeletonNeckHeight = 1.76f;
+    static constexpr float SkeletonShoulderHeight = 1.91f;
+    static constexpr float ShoulderX = 0.7f;
+    static constexpr float HipHeight = 0.32f;
+    static constexpr float LegHeight = 1.28f;
+    // Hips and short legs reach up into the body with a peg; legs are as wide as half the hips.
+    static constexpr float PegHeight = 0.44f;
+    static constexpr float PegRadius = 0.24f;
+    static constexpr float HalfHipWidth = 0.72f;
+
+    // What every body connects by: the hips below, the neck, the arm hinges either side,
+    // and a printable front.
+    static void AddBodyFields(DesignBuilder& builder, float neckHeight, float shoulderHeight, float frontZ);
+};
+
+} // namespace VARO
