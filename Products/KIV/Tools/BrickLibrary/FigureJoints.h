@@ -21,6 +21,9 @@ public:
     static constexpr u32 Neck = 31;
     static constexpr u32 ArmShoulder = 200;
     static constexpr u32 BodyShoulder = 201;
+    // The skeleton's legs swing on posts under its ribcage, each leg's clip round one post.
+    static constexpr u32 LegClip = 202;
+    static constexpr u32 LegPost = 203;
     static constexpr u32 BothAxes = ConnectionFieldFixed::BothAxes;
     static constexpr u32 AxisYOnly = ConnectionFieldFixed::AxisYOnly;
 
@@ -33,6 +36,16 @@ public:
     static constexpr float PegHeight = 0.44f;
     static constexpr float PegRadius = 0.24f;
     static constexpr float HalfHipWidth = 0.72f;
+    // The skeleton's leg posts stand out below its pelvis, one leg on each; a leg's clip
+    // sits that high above its sole.
+    static constexpr float SkeletonLegPostHeight = 0.248f;
+    static constexpr float SkeletonLegX = 0.4f;
+    static constexpr float SkeletonLegClipHeight = 1.12f;
+    // The robot's body stands on its hip pin, which the legs' clip grips that high above
+    // their soles; the shoulder pin and the neck are lower than the skeleton's.
+    static constexpr float RobotShoulderHeight = 1.28f;
+    static constexpr float RobotNeckHeight = 1.52f;
+    static constexpr float RobotLegClipHeight = 1.84f;
 
     // What every body connects by: the hips below, the neck, the arm hinges either side,
     // and a printable front.

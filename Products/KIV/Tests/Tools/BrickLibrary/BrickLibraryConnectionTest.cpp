@@ -287,7 +287,8 @@ TEST_F(BrickLibraryConnectionTest, SkeletonTakesAHeadAndArms)
 }
 
 // Skeleton and robot figures put together on their torsos the way building instructions find
-// them: legs of one piece below (a second-kind neighbour), an arm of the first kind on one
+// them: the skeleton's two legs swinging on its leg posts and the robot's legs of one piece
+// on its hip pin (second-kind neighbours), an arm of the first kind on one
 // shoulder and a body part on the other (the same arm turned half round), the head on the
 // neck or on the robot's neck piece. Every joint holds, and no two parts collide.
 TEST_F(BrickLibraryConnectionTest, SkeletonAndRobotFiguresAssembleWithoutCollision)
@@ -307,21 +308,23 @@ TEST_F(BrickLibraryConnectionTest, SkeletonAndRobotFiguresAssembleWithoutCollisi
     } figures[] = {
         {"skeleton",
          {{60115, Matrix3D()},
-          {6266, PlacedAt(Vector3(0.0f, -1.6f, 0.0f))},
+          {6266, PlacedAt(Vector3(0.4f, 0.248f - 1.12f, 0.0f))},
+          {6266, PlacedAt(Vector3(-0.4f, 0.248f - 1.12f, 0.0f))},
           {30529, PlacedAt(Vector3(0.7f, 1.91f, 0.0f))},
           {6265, PlacedAt(Vector3(-0.7f, 1.91f, 0.0f), Pi)},
           {3626, PlacedAt(Vector3(0.0f, 1.76f, 0.0f))}},
-         {{0, 1, ConnectionFieldKind::Fixed, ConnectionResult::Rigid},
+         {{0, 1, ConnectionFieldKind::Hinge, ConnectionResult::Free},
           {0, 2, ConnectionFieldKind::Hinge, ConnectionResult::Free},
           {0, 3, ConnectionFieldKind::Hinge, ConnectionResult::Free},
-          {0, 4, ConnectionFieldKind::Fixed, ConnectionResult::Rigid}}},
+          {0, 4, ConnectionFieldKind::Hinge, ConnectionResult::Free},
+          {0, 5, ConnectionFieldKind::Fixed, ConnectionResult::Rigid}}},
         {"robot",
          {{30375, Matrix3D()},
-          {30376, PlacedAt(Vector3(0.0f, -1.6f, 0.0f))},
-          {6265, PlacedAt(Vector3(0.7f, 1.91f, 0.0f))},
-          {30529, PlacedAt(Vector3(-0.7f, 1.91f, 0.0f), Pi)},
-          {30377, PlacedAt(Vector3(0.0f, 1.76f, 0.0f))},
-          {3626, PlacedAt(Vector3(0.0f, 2.16f, 0.0f))}},
+          {30376, PlacedAt(Vector3(0.0f, -1.84f, 0.0f))},
+          {6265, PlacedAt(Vector3(0.7f, 1.28f, 0.0f))},
+          {30529, PlacedAt(Vector3(-0.7f, 1.28f, 0.0f), Pi)},
+          {30377, PlacedAt(Vector3(0.0f, 1.52f, 0.0f))},
+          {3626, PlacedAt(Vector3(0.0f, 1.92f, 0.0f))}},
          {{0, 1, ConnectionFieldKind::Fixed, ConnectionResult::Rigid},
           {0, 2, ConnectionFieldKind::Hinge, ConnectionResult::Free},
           {0, 3, ConnectionFieldKind::Hinge, ConnectionResult::Free},
