@@ -195,8 +195,8 @@ void AddRobotBody(BrickCatalog& catalog)
     catalog.Add(builder);
 }
 
-// One of the skeleton's legs, the same part on either side: a clip round the body's leg post
-// at the top, a round knee, a thin shin with a ring halfway down and a foot rounded at the
+// One of the skeleton's legs, the same part on either side: a clip open upward round the
+// body's leg post at the top, a round knee, a thin shin with a ring halfway down and a foot rounded at the
 // heel with toes in front, which takes one stud from below.
 void AddSkeletonLeg(BrickCatalog& catalog)
 {
@@ -219,13 +219,14 @@ void AddSkeletonLeg(BrickCatalog& catalog)
     builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.0f, 0.48f, 0.0f), UpOfSkeletonFamilies, 0.24f, 0.16f));
     builder.AddMesh(MeshShapes::MakeSphere(Vector3(0.0f, knee + 0.02f, 0.0f), 0.16f));
     // The hip: a block over the knee and the clip round the post above it.
-    const float clipOuter = 0.2f;
+    const float clipOuter = 0.24f;
     const float clipInner = 0.16f;
+    const float clipTop = clipY + 0.224f;
     builder.AddMesh(MeshShapes::MakeBox(Vector3(-0.16f, 0.82f, -0.198f),
                                         Vector3(0.16f, clipY - clipInner - 0.005f, 0.198f)));
-    builder.AddMesh(MeshShapes::MakeTube(Vector3(-0.16f, clipY, 0.0f), AlongXOfSkeletonFamilies, clipOuter, clipInner,
-                                         0.32f));
-    builder.ExtendOutline(Vector3(-heel, 0.0f, -heel), Vector3(heel, clipY + clipOuter, 0.4f));
+    builder.AddMesh(SkeletonShapes::MakeUpwardClip(Vector3(0.0f, clipY, 0.0f), 0.16f, clipInner, clipOuter,
+                                                   clipTop - clipY));
+    builder.ExtendOutline(Vector3(-heel, 0.0f, -heel), Vector3(heel, clipTop, 0.4f));
     // Foot and shin collide; the clip closes round the post and has none.
     builder.AddCollisionBox(Vector3(-heel, 0.0f, -heel), Vector3(heel, foot, 0.4f));
     builder.AddCollisionBox(Vector3(-0.16f, foot, -0.16f), Vector3(0.16f, 0.84f, 0.16f));
@@ -234,17 +235,18 @@ void AddSkeletonLeg(BrickCatalog& catalog)
     catalog.Add(builder);
 }
 
-// The robot's legs in one piece: a clip at the top round the body's hip pin, a bar across
-// the hips, and either side a thin thigh and shin meeting at a round knee over a broad flat
-// foot that takes one stud from below.
+// The robot's legs in one piece: a clip open upward at the top round the body's hip pin, a
+// bar across the hips, and either side a thin thigh and shin meeting at a round knee over a
+// broad flat foot, closed on top, that takes one stud from below.
 void AddRobotLegs(BrickCatalog& catalog)
 {
     B builder(30376, "Figure Robot Legs");
     const float clipY = J::RobotLegClipHeight;
-    const float clipOuter = 0.2f;
+    const float clipOuter = 0.24f;
     const float clipInner = 0.16f;
-    builder.AddMesh(MeshShapes::MakeTube(Vector3(-0.16f, clipY, 0.0f), AlongXOfSkeletonFamilies, clipOuter,
-                                         clipInner, 0.32f));
+    const float clipTop = clipY + 0.2f;
+    builder.AddMesh(
+        SkeletonShapes::MakeUpwardClip(Vector3(0.0f, clipY, 0.0f), 0.16f, clipInner, clipOuter, clipTop - clipY));
     const Vector3 barMin(-0.36f, 1.48f, -0.172f);
     const Vector3 barMax(0.36f, clipY - clipInner - 0.005f, 0.172f);
     builder.AddMesh(MeshShapes::MakeBox(barMin, barMax));
@@ -260,30 +262,30 @@ void AddRobotLegs(BrickCatalog& catalog)
         builder.AddMesh(MeshShapes::MakeCylinder(Vector3(side * 0.18f, knee, 0.0f), Vector3(side, 0.0f, 0.0f), 0.16f,
                                                  0.2f));
         builder.AddCollisionBox(Vector3(legInner, foot, -0.1f), Vector3(legOuter, barMin.y, 0.1f));
-        // The foot has a round hole from below that takes a stud, and a toe in front.
+        // Under the foot a slot, round at its front, runs in from the heel; a stud fits its
+        // round end. A toe in front.
         const float x = side * 0.4f;
-        BasicArray<float> hole;
-        hole.Append(0.0f);
-        builder.AddBodyWithHolesAlongY(Vector3(x - 0.36f, 0.0f, -0.32f), Vector3(x + 0.36f, foot, 0.3f), x, hole);
+        builder.AddMesh(SkeletonShapes::MakeBlockWithSlotBelow(Vector3(x - 0.36f, 0.0f, -0.32f),
+                                                               Vector3(x + 0.36f, foot, 0.3f), x, 0.0f,
+                                                               MeshShapes::StudRadius, 0.2f));
         builder.AddMesh(MeshShapes::MakeBox(Vector3(x - 0.1f, 0.0f, 0.3f - MeshShapes::PieceOverlap),
                                             Vector3(x + 0.1f, 0.2f, 0.4f)));
         builder.AddCollisionBox(Vector3(x - 0.36f, 0.0f, -0.32f), Vector3(x + 0.36f, foot, 0.4f));
         builder.AddBottom(x - 0.4f, 0.0f, -0.4f, 1, 1, 0.0f, B::SingleTubeGrid);
     }
-    builder.ExtendOutline(Vector3(-0.76f, 0.0f, -0.32f), Vector3(0.76f, clipY + clipOuter, 0.4f));
+    builder.ExtendOutline(Vector3(-0.76f, 0.0f, -0.32f), Vector3(0.76f, clipTop, 0.4f));
     builder.AddFixed(J::BodyOver, J::BothAxes, DesignFrame::At(Vector3(0.0f, clipY, 0.0f)));
     catalog.Add(builder);
 }
 
 // The skeleton's arm, the same part on either shoulder (turned half round on the right):
-// a ring round the body's post at the shoulder pivot, the origin, a bone down to a wide
-// elbow, a short forearm and a hand that is a ring round a bar along x.
+// a fork round the body's shoulder at the pivot, the origin, a bone down to a wide elbow, a
+// short forearm and a hand that is a clip round a bar along x, open at the bottom.
 void AddSkeletonArm(BrickCatalog& catalog)
 {
     B builder(6265, "Figure Arm Skeleton");
     const float ringRadius = 0.2f;
-    builder.AddMesh(MeshShapes::MakeTube(Vector3(-ringRadius, 0.0f, 0.0f), AlongXOfSkeletonFamilies, ringRadius,
-                                         0.08f, 2.0f * ringRadius));
+    builder.AddMesh(SkeletonShapes::MakeFork(Vector3(), ringRadius, 0.16f, ringRadius, -0.12f));
     const float elbowTop = -0.52f;
     const float elbowBottom = -0.68f;
     const float wrist = -0.8f;
@@ -298,11 +300,14 @@ void AddSkeletonArm(BrickCatalog& catalog)
     const float hand = 0.24f;
     const Vector3 grip(0.0f, handTop - hand, 0.0f);
     builder.AddMesh(MeshShapes::MakeBox(Vector3(-0.16f, handTop - 0.03f, -0.1f), Vector3(0.16f, wrist, 0.1f)));
-    builder.AddMesh(
-        MeshShapes::MakeTube(grip - Vector3(0.16f, 0.0f, 0.0f), AlongXOfSkeletonFamilies, hand, 0.16f, 0.32f));
-    builder.ExtendOutline(Vector3(-ringRadius, grip.y - hand, -hand), Vector3(ringRadius, ringRadius, hand));
+    // The clip's tips stop an eighth of a turn either side of straight down.
+    const float opening = 0.25f * std::numbers::pi_v<float>;
+    builder.AddMesh(MeshShapes::MakeTubeSector(grip - Vector3(0.16f, 0.0f, 0.0f), AlongXOfSkeletonFamilies, hand,
+                                               0.16f, 0.32f, opening, 2.0f * std::numbers::pi_v<float> - opening));
+    const float tips = grip.y - hand * std::cos(opening);
+    builder.ExtendOutline(Vector3(-ringRadius, tips, -hand), Vector3(ringRadius, ringRadius, hand));
     // The arm below the shoulder, clear of the body beside it.
-    builder.AddCollisionBox(Vector3(-0.16f, grip.y - hand, -hand), Vector3(0.16f, -0.24f, hand));
+    builder.AddCollisionBox(Vector3(-0.16f, tips, -hand), Vector3(0.16f, -0.24f, hand));
     const float turn = std::numbers::pi_v<float>;
     builder.AddLimitedHinge(J::ArmShoulder, DesignFrame::AlongX(Vector3()), -turn, turn, -turn, turn);
     catalog.Add(builder);
