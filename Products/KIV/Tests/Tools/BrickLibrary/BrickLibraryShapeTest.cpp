@@ -269,7 +269,7 @@ const Probe Probes[] = {
     {3679, "the snap ring under the disc's middle", Vector3(0.0f, -1.0f, 0.13f), Up, 0.68f},
     {3679, "a slit in the snap ring", Vector3(0.13f, -1.0f, 0.0f), Up, 0.76f},
     {3679, "the snap ring open through its middle", Vector3(0.0f, -1.0f, 0.0f), Up, 0.84f},
-    {60616, "the door's panel smooth and thin", Vector3(1.0f, 2.0f, 2.0f), Vector3(0.0f, 0.0f, -1.0f), 1.92f},
+    {60616, "the door's panel smooth and thin to its free edge", Vector3(2.6f, 1.0f, 2.0f), Vector3(0.0f, 0.0f, -1.0f), 1.92f},
     {60616, "a hinge knuckle at the foot", Vector3(0.0f, 0.1f, 2.0f), Vector3(0.0f, 0.0f, -1.0f), 1.85f},
     {60616, "the hinge edge thinner than its knuckles", Vector3(0.0f, 2.0f, 2.0f), Vector3(0.0f, 0.0f, -1.0f), 1.922f},
     {60616, "the plinth under the handle", Vector3(2.0f, 2.35f, 2.0f), Vector3(0.0f, 0.0f, -1.0f), 1.85f},
