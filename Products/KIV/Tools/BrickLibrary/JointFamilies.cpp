@@ -761,7 +761,8 @@ void AddWheels(BrickCatalog& catalog)
     }
     // A tyre holds on its wheel by a fixed pair at their common middle; four blocks of tread
     // round the rim, clear of the wheel inside, keep other parts out.
-    const auto fitTyre = [&catalog](B& builder, float outerRadius, float innerRadius, float width, u32 fixedType) {
+    const auto fitTyre = [&catalog](B& builder, float outerRadius, float innerRadius, float width,
+                                    u32 fixedType) {
         const float x = width * 0.5f;
         builder.ExtendOutline(Vector3(-x, -outerRadius, -outerRadius), Vector3(x, outerRadius, outerRadius));
         const float inner = innerRadius + 0.02f;
@@ -783,8 +784,8 @@ void AddWheels(BrickCatalog& catalog)
         const float body = outerRadius - 0.06f;
         builder.AddMesh(MakeTyreBody(body, 0.4f, x, 32));
         // The tread: blocks across the running surface, clear of the shoulders.
-        const BrickMesh block =
-            MeshShapes::MakeBox(Vector3(-0.8f * x, body - 0.02f, -0.05f), Vector3(0.8f * x, outerRadius, 0.05f));
+        const BrickMesh block = MeshShapes::MakeBox(Vector3(-0.8f * x, body - 0.02f, -0.05f),
+                                                    Vector3(0.8f * x, outerRadius, 0.05f));
         for (u32 k = 0; k < treadBlocks; ++k)
         {
             Matrix3D turn;

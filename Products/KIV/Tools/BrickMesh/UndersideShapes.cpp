@@ -28,7 +28,8 @@ void AddHingeKnuckle(BrickMesh& door, float end, float direction, float radius, 
     const float from = direction > 0.0f ? end : end - length;
     door.Append(MeshShapes::MakeCylinder(Vector3(0.0f, from, 0.0f), UndersideUp, radius, length));
     const float blockFrom = direction > 0.0f ? end : end - block;
-    door.Append(MeshShapes::MakeBox(Vector3(0.0f, blockFrom, -radius), Vector3(2.0f * radius, blockFrom + block, radius)));
+    door.Append(MeshShapes::MakeBox(Vector3(0.0f, blockFrom, -radius),
+                                    Vector3(2.0f * radius, blockFrom + block, radius)));
 }
 
 } // namespace
@@ -42,8 +43,8 @@ BrickMesh UndersideShapes::MakeTurntableTop(float radius, float thickness)
                                     SnapRingBore, collar + MeshShapes::PieceOverlap, 16));
     const float ring = thickness - collar;
     for (const float middle : {0.5f * UndersidePi, 1.5f * UndersidePi})
-        top.Append(MeshShapes::MakeTubeSector(Vector3(0.0f, -2.0f * thickness, 0.0f), UndersideUp, SnapRingRadius,
-                                              SnapRingBore, ring + MeshShapes::PieceOverlap,
+        top.Append(MeshShapes::MakeTubeSector(Vector3(0.0f, -2.0f * thickness, 0.0f), UndersideUp,
+                                              SnapRingRadius, SnapRingBore, ring + MeshShapes::PieceOverlap,
                                               middle - 0.5f * UndersidePi + SnapSlitHalfAngle,
                                               middle + 0.5f * UndersidePi - SnapSlitHalfAngle, 8));
     return top;
@@ -65,7 +66,8 @@ BrickMesh UndersideShapes::MakeSmoothDoor(float width, float height, float panel
     const float studInside = 4.0f * UndersideLDrawUnit;
     BrickMesh door;
     door.Append(MeshShapes::MakeCylinder(Vector3(), UndersideUp, pinRadius, pin + in));
-    door.Append(MeshShapes::MakeCylinder(Vector3(0.0f, height - pin - in, 0.0f), UndersideUp, pinRadius, pin + in));
+    door.Append(
+        MeshShapes::MakeCylinder(Vector3(0.0f, height - pin - in, 0.0f), UndersideUp, pinRadius, pin + in));
     AddHingeKnuckle(door, pin, 1.0f, knuckleRadius, knuckle, block);
     AddHingeKnuckle(door, height - pin, -1.0f, knuckleRadius, knuckle, block);
     // The hinge edge between the knuckles, a little thinner than the panel so that their
@@ -79,8 +81,9 @@ BrickMesh UndersideShapes::MakeSmoothDoor(float width, float height, float panel
     door.Append(MeshShapes::MakeBox(Vector3(handle.x - plinthHalf, handle.y - plinthHalf, -plinthOut),
                                     Vector3(width - in, handle.y + plinthHalf, plinthOut)));
     for (const float side : {1.0f, -1.0f})
-        door.Append(MeshShapes::MakeTube(Vector3(handle.x, handle.y, side * (plinthOut - in)), UndersideFront * side,
-                                         MeshShapes::StudRadius, studInside, studOut - plinthOut + in));
+        door.Append(MeshShapes::MakeTube(Vector3(handle.x, handle.y, side * (plinthOut - in)),
+                                         UndersideFront * side, MeshShapes::StudRadius, studInside,
+                                         studOut - plinthOut + in));
     return door;
 }
 

@@ -45,8 +45,8 @@ BrickMesh RadialWheelPiece(float side0, float side1, std::initializer_list<Vecto
     // The block is built across x, with (z, y) its (radius, axial) plane: across becomes z,
     // the axial direction x and the radius y.
     const BrickMesh piece = MeshShapes::MakeProfileBlock(side0 * LDrawUnit, side1 * LDrawUnit, bottom, top);
-    const Matrix3D lying(0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                         1.0f);
+    const Matrix3D lying(0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                         0.0f, 1.0f);
     Matrix3D turn;
     turn.SetRotationX(angle);
     BrickMesh placed;
@@ -66,17 +66,16 @@ BrickMesh WheelShapes::MakeDrumWheel()
     BrickMesh wheel;
     // The rim: two ribs either side of the well, the well's floor dropping in steps to its
     // middle; inside, a drum that narrows towards the middle.
-    wheel.Append(RevolvedWheelSection({{34.0f, -25.0f}, {38.0f, -25.0f}, {38.0f, -21.0f}, {34.0f, -21.0f},
-                                       {34.0f, -15.0f}, {38.0f, -15.0f}, {38.0f, -11.0f}, {34.0f, -11.0f},
-                                       {31.0f, -8.0f},  {31.0f, 8.0f},   {34.0f, 11.0f},  {38.0f, 11.0f},
-                                       {38.0f, 15.0f},  {34.0f, 15.0f},  {34.0f, 21.0f},  {38.0f, 21.0f},
-                                       {38.0f, 25.0f},  {34.0f, 25.0f},  {31.0f, 22.0f},  {31.0f, 12.0f},
-                                       {28.0f, 9.0f},   {28.0f, -9.0f},  {31.0f, -12.0f}, {31.0f, -22.0f},
-                                       {34.0f, -25.0f}},
-                                      36));
+    wheel.Append(RevolvedWheelSection(
+        {{34.0f, -25.0f}, {38.0f, -25.0f}, {38.0f, -21.0f}, {34.0f, -21.0f}, {34.0f, -15.0f},
+         {38.0f, -15.0f}, {38.0f, -11.0f}, {34.0f, -11.0f}, {31.0f, -8.0f},  {31.0f, 8.0f},
+         {34.0f, 11.0f},  {38.0f, 11.0f},  {38.0f, 15.0f},  {34.0f, 15.0f},  {34.0f, 21.0f},
+         {38.0f, 21.0f},  {38.0f, 25.0f},  {34.0f, 25.0f},  {31.0f, 22.0f},  {31.0f, 12.0f},
+         {28.0f, 9.0f},   {28.0f, -9.0f},  {31.0f, -12.0f}, {31.0f, -22.0f}, {34.0f, -25.0f}},
+        36));
     // Two ribs across the well, top and bottom, that the tyre's inside grips.
-    const BrickMesh rib =
-        MeshShapes::MakeBox(Vector3(-11.0f, 30.5f, -1.0f) * LDrawUnit, Vector3(11.0f, 37.44f, 1.0f) * LDrawUnit);
+    const BrickMesh rib = MeshShapes::MakeBox(Vector3(-11.0f, 30.5f, -1.0f) * LDrawUnit,
+                                              Vector3(11.0f, 37.44f, 1.0f) * LDrawUnit);
     for (const float angle : {0.0f, WheelPi})
     {
         Matrix3D turn;
@@ -90,11 +89,22 @@ BrickMesh WheelShapes::MakeDrumWheel()
                                       10.0f * LDrawUnit, 9.5f * LDrawUnit, 24));
     // The dish, sloping back from the hub to the rim: whole round the hub and under the rim,
     // and across the windows only where the spokes run.
-    wheel.Append(RevolvedWheelSection({{8.5f, -1.2f}, {12.0f, -1.2f}, {15.0f, -2.3f}, {16.5f, -2.63f},
-                                       {16.5f, 0.68f}, {15.0f, 1.05f}, {8.5f, 1.05f}, {8.5f, -1.2f}},
+    wheel.Append(RevolvedWheelSection({{8.5f, -1.2f},
+                                       {12.0f, -1.2f},
+                                       {15.0f, -2.3f},
+                                       {16.5f, -2.63f},
+                                       {16.5f, 0.68f},
+                                       {15.0f, 1.05f},
+                                       {8.5f, 1.05f},
+                                       {8.5f, -1.2f}},
                                       36));
-    wheel.Append(RevolvedWheelSection({{23.5f, -4.86f}, {23.7f, -4.95f}, {28.5f, -7.4f}, {28.5f, -4.2f},
-                                       {24.0f, -1.8f}, {23.5f, -1.54f}, {23.5f, -4.86f}},
+    wheel.Append(RevolvedWheelSection({{23.5f, -4.86f},
+                                       {23.7f, -4.95f},
+                                       {28.5f, -7.4f},
+                                       {28.5f, -4.2f},
+                                       {24.0f, -1.8f},
+                                       {23.5f, -1.54f},
+                                       {23.5f, -4.86f}},
                                       36));
     for (u32 k = 0; k < 6; ++k)
     {
@@ -124,20 +134,19 @@ BrickMesh WheelShapes::MakeFlangedWheel()
     BrickMesh wheel;
     // The body: a deep lip in front round the recess over the hub, the three flanges with a
     // vee groove and a square one between them, the back face round the hub.
-    wheel.Append(RevolvedWheelSection({{19.0f, -17.0f}, {21.0f, -17.0f}, {21.0f, -4.0f}, {18.0f, -3.0f},
-                                       {12.0f, -2.0f},  {12.0f, 2.0f},   {18.0f, 3.0f},  {21.0f, 4.0f},
-                                       {21.0f, 7.0f},   {12.0f, 7.0f},   {12.0f, 12.0f}, {21.0f, 12.0f},
-                                       {21.0f, 17.0f},  {19.0f, 17.0f},  {19.0f, 15.0f}, {7.5f, 15.0f},
-                                       {7.5f, 0.5f},    {10.25f, 0.5f},  {10.25f, -7.0f}, {19.0f, -7.0f},
-                                       {19.0f, -17.0f}},
-                                      32, offset));
+    wheel.Append(RevolvedWheelSection(
+        {{19.0f, -17.0f}, {21.0f, -17.0f}, {21.0f, -4.0f}, {18.0f, -3.0f}, {12.0f, -2.0f}, {12.0f, 2.0f},
+         {18.0f, 3.0f},   {21.0f, 4.0f},   {21.0f, 7.0f},  {12.0f, 7.0f},  {12.0f, 12.0f}, {21.0f, 12.0f},
+         {21.0f, 17.0f},  {19.0f, 17.0f},  {19.0f, 15.0f}, {7.5f, 15.0f},  {7.5f, 0.5f},   {10.25f, 0.5f},
+         {10.25f, -7.0f}, {19.0f, -7.0f},  {19.0f, -17.0f}},
+        32, offset));
     // The hub, from the recess's floor to its end behind the back face.
     wheel.Append(MeshShapes::MakeWheel(Vector3(10.0f + offset, 0.0f, 0.0f) * LDrawUnit, WheelAxisX,
                                        10.0f * LDrawUnit, 20.0f * LDrawUnit, 24));
     // Ribs on the back face, falling from the hub towards the rim.
     for (u32 k = 0; k < 12; ++k)
-        wheel.Append(RadialWheelPiece(-1.5f, 1.5f, {{9.5f, 14.5f}, {19.5f, 14.5f}}, {{9.5f, 19.8f}, {19.5f, 16.4f}},
-                                      SpokeAngle(k, 12), offset));
+        wheel.Append(RadialWheelPiece(-1.5f, 1.5f, {{9.5f, 14.5f}, {19.5f, 14.5f}},
+                                      {{9.5f, 19.8f}, {19.5f, 16.4f}}, SpokeAngle(k, 12), offset));
     return wheel;
 }
 
@@ -146,15 +155,14 @@ BrickMesh WheelShapes::MakeBalloonTyre()
     BrickMesh tyre;
     // A thin shell round an air space: the tread outside, the sidewalls turning in to the
     // beads, which sit in the wheel's grooves between its ribs.
-    tyre.Append(RevolvedWheelSection({{44.0f, -27.0f}, {52.0f, -27.0f}, {52.0f, -14.0f}, {54.0f, -14.0f},
-                                      {54.0f, -6.0f},  {52.0f, -6.0f},  {52.0f, -4.0f},  {54.0f, -4.0f},
-                                      {54.0f, 4.0f},   {52.0f, 4.0f},   {52.0f, 6.0f},   {54.0f, 6.0f},
-                                      {54.0f, 14.0f},  {52.0f, 14.0f},  {52.0f, 27.0f},  {44.0f, 27.0f},
-                                      {38.0f, 26.0f},  {38.0f, 21.0f},  {34.0f, 21.0f},  {34.0f, 17.0f},
-                                      {41.0f, 17.0f},  {41.0f, 23.0f},  {50.0f, 23.0f},  {50.0f, -23.0f},
-                                      {41.0f, -23.0f}, {41.0f, -17.0f}, {34.0f, -17.0f}, {34.0f, -21.0f},
-                                      {38.0f, -21.0f}, {38.0f, -26.0f}, {44.0f, -27.0f}},
-                                     48));
+    tyre.Append(RevolvedWheelSection(
+        {{44.0f, -27.0f}, {52.0f, -27.0f}, {52.0f, -14.0f}, {54.0f, -14.0f}, {54.0f, -6.0f},  {52.0f, -6.0f},
+         {52.0f, -4.0f},  {54.0f, -4.0f},  {54.0f, 4.0f},   {52.0f, 4.0f},   {52.0f, 6.0f},   {54.0f, 6.0f},
+         {54.0f, 14.0f},  {52.0f, 14.0f},  {52.0f, 27.0f},  {44.0f, 27.0f},  {38.0f, 26.0f},  {38.0f, 21.0f},
+         {34.0f, 21.0f},  {34.0f, 17.0f},  {41.0f, 17.0f},  {41.0f, 23.0f},  {50.0f, 23.0f},  {50.0f, -23.0f},
+         {41.0f, -23.0f}, {41.0f, -17.0f}, {34.0f, -17.0f}, {34.0f, -21.0f}, {38.0f, -21.0f}, {38.0f, -26.0f},
+         {44.0f, -27.0f}},
+        48));
     // Lugs on both shoulders, a lug every 15 degrees.
     const BrickMesh lug = MeshShapes::MakeBox(Vector3(14.0f, 51.5f, -4.7f) * LDrawUnit,
                                               Vector3(24.0f, 53.7f, 4.7f) * LDrawUnit);

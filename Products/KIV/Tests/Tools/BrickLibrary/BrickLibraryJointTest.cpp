@@ -129,8 +129,8 @@ Vector3 InLDrawFrame(u32 designID, const Vector3& point)
     const float p[3] = {25.0f * point.x, 25.0f * point.y, 25.0f * point.z};
     float q[3] = {};
     for (u32 r = 0; r < 3; ++r)
-        q[r] = frame->rotation[3 * r] * p[0] + frame->rotation[3 * r + 1] * p[1] + frame->rotation[3 * r + 2] * p[2] +
-               frame->translation[r];
+        q[r] = frame->rotation[3 * r] * p[0] + frame->rotation[3 * r + 1] * p[1] +
+               frame->rotation[3 * r + 2] * p[2] + frame->translation[r];
     return Vector3(q[0], q[1], q[2]);
 }
 
@@ -155,8 +155,9 @@ TEST_F(BrickLibraryJointTest, TurntableTopSharesTheBasesLDrawOrigin)
     for (const float angle : {0.0f, 1.0f, HalfTurn})
     {
         SCOPED_TRACE(angle);
-        const Matrix3D placement = PlacementOnField(base, Matrix3D(), FindField(base, ConnectionFieldKind::Hinge, 8),
-                                                    top, FindField(top, ConnectionFieldKind::Hinge, 9), angle);
+        const Matrix3D placement =
+            PlacementOnField(base, Matrix3D(), FindField(base, ConnectionFieldKind::Hinge, 8), top,
+                             FindField(top, ConnectionFieldKind::Hinge, 9), angle);
         const Vector3 inBase = InLDrawFrame(3680, origin * placement);
         EXPECT_NEAR(inBase.x, 0.0f, 0.5f);
         EXPECT_NEAR(inBase.y, 0.0f, 0.5f);
