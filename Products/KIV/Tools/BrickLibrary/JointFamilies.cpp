@@ -3,6 +3,8 @@
 #include "BrickLibrary/BrickCatalog.h"
 #include "BrickLibrary/DesignBuilder.h"
 #include "BrickMesh/MeshShapes.h"
+#include "BrickMesh/UndersideShapes.h"
+#include "BrickMesh/WheelShapes.h"
 #include "ConnectionFields/ConnectionFieldFixed.h"
 
 #include <algorithm>
@@ -395,30 +397,31 @@ void AddTurntable(BrickCatalog& catalog)
                                                   floor - cavity));
         builder.AddMesh(MakeSquareRimRoundHole(0.8f, wellRadius, floor - MeshShapes::PieceOverlap, B::PlateHeight, 32));
         builder.ExtendOutline(Vector3(-0.8f, 0.0f, -0.8f), Vector3(0.8f, B::PlateHeight, 0.8f));
-        builder.AddCollisionBox(Vector3(-0.8f, 0.0f, -0.8f), Vector3(0.8f, B::PlateHeight, 0.8f));
+        // The top's disc turns in the well: the collision keeps to the floor under it and
+        // the rim round it.
+        builder.AddCollisionBox(Vector3(-0.8f, 0.0f, -0.8f), Vector3(0.8f, floor, 0.8f));
+        for (const float side : {-1.0f, 1.0f})
+        {
+            builder.AddExactCollisionBox(Vector3(side > 0.0f ? wellRadius + 0.02f : -0.78f, floor, -0.78f),
+                                         Vector3(side > 0.0f ? 0.78f : -wellRadius - 0.02f, 0.3f, 0.78f));
+            builder.AddExactCollisionBox(Vector3(-0.78f, floor, side > 0.0f ? wellRadius + 0.02f : -0.78f),
+                                         Vector3(0.78f, 0.3f, side > 0.0f ? 0.78f : -wellRadius - 0.02f));
+        }
         builder.AddBottom(-0.8f, 0.0f, -0.8f, 2, 2, cavity);
         builder.AddLimitedHinge(TurntableBase, DesignFrame::At(Vector3(0.0f, B::PlateHeight, 0.0f)), -Pi, Pi,
                                 -Pi, Pi);
         catalog.Add(builder);
     }
     {
-        // Placed by the middle of its underside.
+        // Placed by the middle of its top, which turns level with the base's: the disc sits
+        // in the base's well, its snap ring down through the well's floor.
         B builder(3679, "Turntable 2x2 Top");
-        // Narrower than two studs, as on the real part: its corners are cut clear of the
-        // studs.
         const float radius = 0.7f;
-        const float corner = 1.15f;
-        const BasicArray<ClipPlane> corners = {{Vector3(1.0f, 0.0f, 1.0f), corner},
-                                               {Vector3(-1.0f, 0.0f, 1.0f), corner},
-                                               {Vector3(1.0f, 0.0f, -1.0f), corner},
-                                               {Vector3(-1.0f, 0.0f, -1.0f), corner}};
-        // Hollow underneath, where it snaps over the base's turning ring.
-        builder.AddMesh(MeshShapes::MakeHollowClippedBox(Vector3(-radius, 0.0f, -radius),
-                                                         Vector3(radius, B::PlateHeight, radius), corners, PlateWall,
-                                                         PlateTop));
-        builder.ExtendOutline(Vector3(-radius, 0.0f, -radius), Vector3(radius, B::PlateHeight, radius));
-        builder.AddExactCollisionBox(Vector3(-0.52f, 0.04f, -0.52f), Vector3(0.52f, 0.28f, 0.52f));
-        builder.AddStuds(-0.8f, B::PlateHeight, -0.8f, 2, 2);
+        const float disc = 0.16f;
+        builder.AddMesh(UndersideShapes::MakeTurntableTop(radius, disc));
+        builder.ExtendOutline(Vector3(-radius, -2.0f * disc, -radius), Vector3(radius, 0.0f, radius));
+        builder.AddExactCollisionBox(Vector3(-0.47f, 0.02f - disc, -0.47f), Vector3(0.47f, -0.03f, 0.47f));
+        builder.AddStuds(-0.8f, 0.0f, -0.8f, 2, 2);
         builder.AddHinge(TurntableTop, DesignFrame::At(Vector3()));
         catalog.Add(builder);
     }
@@ -591,21 +594,6 @@ void AddShockAbsorber(BrickCatalog& catalog)
     }
 }
 
-// A wheel's rim round x: a flange at either side and a well between them, wall thick.
-BrickMesh MakeRim(float radius, float halfWidth, float wall, u32 segments)
-{
-    const float flange = wall;
-    const float well = radius - 0.5f * wall;
-    const float inside = radius - wall;
-    BasicArray<Vector2> outline;
-    for (const Vector2& point : {Vector2(inside, -halfWidth), Vector2(radius, -halfWidth),
-                                 Vector2(radius, -halfWidth + flange), Vector2(well, -halfWidth + 1.5f * flange),
-                                 Vector2(well, halfWidth - 1.5f * flange), Vector2(radius, halfWidth - flange),
-                                 Vector2(radius, halfWidth), Vector2(inside, halfWidth), Vector2(inside, -halfWidth)})
-        outline.Append(point);
-    return MeshShapes::MakeRevolved(Vector3(), AxisXJointFamilies, outline, segments);
-}
-
 // A tyre's body round x: the running surface at radius, shoulders rounding down to the
 // sidewalls, which reach in to the rim at inside.
 BrickMesh MakeTyreBody(float radius, float inside, float halfWidth, u32 segments)
@@ -727,24 +715,11 @@ void AddWheels(BrickCatalog& catalog)
     AddSmallWheel(catalog);
     AddBeltWheel(catalog);
     {
-        // A rim with a flange either side and a well between, six spokes out from the hub
-        // round the axle hole.
+        // A deep drum with ribs either side of its well, its spokes set back behind a dish.
         B builder(56145, "Wheel 30.4x20 with Axle Hole");
         const float radius = 1.52f;
         const float half = 1.0f;
-        builder.AddMesh(MakeRim(radius, half, 0.14f, 32));
-        const float hub = 0.42f;
-        builder.AddMesh(MeshShapes::MakeWheel(Vector3(), AxisXJointFamilies, hub, 2.0f * half - 0.2f, 24));
-        const float web = 0.3f;
-        builder.AddMesh(MeshShapes::MakeTube(Vector3(-web, 0.0f, 0.0f), AxisXJointFamilies, hub + 0.14f,
-                                             hub - 0.02f, 2.0f * web, 24));
-        const BrickMesh spoke = MeshShapes::MakeBox(Vector3(-web, hub, -0.1f), Vector3(web, radius - 0.12f, 0.1f));
-        for (u32 k = 0; k < 6; ++k)
-        {
-            Matrix3D turn;
-            turn.SetRotationX(2.0f * Pi * (static_cast<float>(k) + 0.5f) / 6.0f);
-            builder.AddMesh(spoke, turn);
-        }
+        builder.AddMesh(WheelShapes::MakeDrumWheel());
         builder.ExtendOutline(Vector3(-half, -radius, -radius), Vector3(half, radius, radius));
         // The ring's boxes make a square whose corners stay inside the rim, clear of the
         // tyre at every turn.
@@ -754,13 +729,11 @@ void AddWheels(BrickCatalog& catalog)
         catalog.Add(builder);
     }
     {
-        // A rim round a thin web, on a hub with the axle hole.
+        // A solid wheel with flanges round its rim and its hub recessed in front.
         B builder(55982, "Wheel 18x14 with Axle Hole");
         const float radius = 0.84f;
         const float width = 1.48f;
-        builder.AddMesh(MakeRim(radius, 0.5f * width, 0.12f, 32));
-        builder.AddMesh(MeshShapes::MakeWheel(Vector3(), AxisXJointFamilies, radius - 0.1f, 0.24f, 32));
-        builder.AddMesh(MeshShapes::MakeWheel(Vector3(), AxisXJointFamilies, 0.3f, width, 24));
+        builder.AddMesh(WheelShapes::MakeFlangedWheel());
         builder.ExtendOutline(Vector3(-0.5f * width, -radius, -radius),
                               Vector3(0.5f * width, radius, radius));
         builder.AddRingCollisionAlongX(Vector3(), width, radius);
@@ -786,45 +759,45 @@ void AddWheels(BrickCatalog& catalog)
         builder.AddExactCollisionBox(Vector3(-0.2f, 0.28f, -0.1f), Vector3(0.2f, 0.38f, 0.1f));
         catalog.Add(builder);
     }
-    const struct
-    {
-        u32 designID;
-        const char* name;
-        float outerRadius;
-        float innerRadius;
-        float width;
-        u32 fixedType;
-        u32 treadBlocks;
-    } tyres[] = {{3641, "Tyre 8x6 Offset Tread", 0.72f, 0.4f, 0.64f, SmallTyreInside, 24},
-                 {44309, "Tyre 43.2x22", 2.16f, 1.52f, 2.16f, TyreInside, 48}};
-    const float treadDepth = 0.06f;
-    for (const auto& tyre : tyres)
-    {
-        B builder(tyre.designID, tyre.name);
-        const float x = tyre.width * 0.5f;
-        const float body = tyre.outerRadius - treadDepth;
-        builder.AddMesh(MakeTyreBody(body, tyre.innerRadius, x, std::max(32u, tyre.treadBlocks)));
-        // The tread: blocks across the running surface, clear of the shoulders.
-        const BrickMesh block = MeshShapes::MakeBox(Vector3(-0.8f * x, body - 0.02f, -0.05f),
-                                                    Vector3(0.8f * x, tyre.outerRadius, 0.05f));
-        for (u32 k = 0; k < tyre.treadBlocks; ++k)
-        {
-            Matrix3D turn;
-            turn.SetRotationX(2.0f * Pi * static_cast<float>(k) / static_cast<float>(tyre.treadBlocks));
-            builder.AddMesh(block, turn);
-        }
-        builder.ExtendOutline(Vector3(-x, -tyre.outerRadius, -tyre.outerRadius),
-                              Vector3(x, tyre.outerRadius, tyre.outerRadius));
-        // Four blocks of tread around the rim, clear of the wheel inside.
-        const float inner = tyre.innerRadius + 0.02f;
-        const float outer = tyre.outerRadius - 0.02f;
+    // A tyre holds on its wheel by a fixed pair at their common middle; four blocks of tread
+    // round the rim, clear of the wheel inside, keep other parts out.
+    const auto fitTyre = [&catalog](B& builder, float outerRadius, float innerRadius, float width,
+                                    u32 fixedType) {
+        const float x = width * 0.5f;
+        builder.ExtendOutline(Vector3(-x, -outerRadius, -outerRadius), Vector3(x, outerRadius, outerRadius));
+        const float inner = innerRadius + 0.02f;
+        const float outer = outerRadius - 0.02f;
         const float side = inner * 0.7f;
         builder.AddExactCollisionBox(Vector3(-x + 0.02f, inner, -side), Vector3(x - 0.02f, outer, side));
         builder.AddExactCollisionBox(Vector3(-x + 0.02f, -outer, -side), Vector3(x - 0.02f, -inner, side));
         builder.AddExactCollisionBox(Vector3(-x + 0.02f, -side, inner), Vector3(x - 0.02f, side, outer));
         builder.AddExactCollisionBox(Vector3(-x + 0.02f, -side, -outer), Vector3(x - 0.02f, side, -inner));
-        builder.AddFixed(tyre.fixedType, AxisYOnlyJointFamilies, DesignFrame::AlongX(Vector3()));
+        builder.AddFixed(fixedType, AxisYOnlyJointFamilies, DesignFrame::AlongX(Vector3()));
         catalog.Add(builder);
+    };
+    {
+        B builder(3641, "Tyre 8x6 Offset Tread");
+        const float outerRadius = 0.72f;
+        const float width = 0.64f;
+        const u32 treadBlocks = 24;
+        const float x = width * 0.5f;
+        const float body = outerRadius - 0.06f;
+        builder.AddMesh(MakeTyreBody(body, 0.4f, x, 32));
+        // The tread: blocks across the running surface, clear of the shoulders.
+        const BrickMesh block = MeshShapes::MakeBox(Vector3(-0.8f * x, body - 0.02f, -0.05f),
+                                                    Vector3(0.8f * x, outerRadius, 0.05f));
+        for (u32 k = 0; k < treadBlocks; ++k)
+        {
+            Matrix3D turn;
+            turn.SetRotationX(2.0f * Pi * static_cast<float>(k) / static_cast<float>(treadBlocks));
+            builder.AddMesh(block, turn);
+        }
+        fitTyre(builder, outerRadius, 0.4f, width, SmallTyreInside);
+    }
+    {
+        B builder(44309, "Tyre 43.2x22");
+        builder.AddMesh(WheelShapes::MakeBalloonTyre());
+        fitTyre(builder, 2.16f, 1.52f, 2.16f, TyreInside);
     }
 }
 
@@ -1209,37 +1182,23 @@ void AddWindowFrame(B& builder, u32 studsZ, u32 bricksHigh)
 // Where the door 1x4x6 turns in its frame: just inside the near post.
 constexpr float DoorHingeZ = -1.33f;
 
-// The door 1x4x6: a panel with a raised border, turning about a round edge at x = 0 (the
-// hinge's pins stand in the frame's sill and lintel), and a stud on each face to open it by.
+// The door 1x4x6: a smooth thin panel turning about x = 0 on a knuckle at each end (their
+// pins stand in the frame's sill and lintel), with a stud on a square plinth on each face to
+// open it by.
 void AddDoor(BrickCatalog& catalog)
 {
     B builder(60616, "Door 1x4x6 with Stud Handle");
     const float height = 5.34f;
     const float width = 2.68f;
     const float hingeRadius = 0.15f;
-    const float panel = 0.1f;
-    const float border = 0.16f;
-    const float rail = 0.2f;
-    const float in = MeshShapes::PieceOverlap;
-    builder.AddMesh(MeshShapes::MakeCylinder(Vector3(), UpOfJointFamilies, hingeRadius, height, 16));
-    builder.AddMesh(MeshShapes::MakeBox(Vector3(hingeRadius - in, 0.0f, -panel), Vector3(width, height, panel)));
-    builder.AddMesh(MeshShapes::MakeBox(Vector3(hingeRadius - in, 0.0f, -border),
-                                        Vector3(hingeRadius + rail, height, border)));
-    builder.AddMesh(MeshShapes::MakeBox(Vector3(width - rail, 0.0f, -border), Vector3(width, height, border)));
-    builder.AddMesh(MeshShapes::MakeBox(Vector3(hingeRadius + rail - in, 0.0f, -border),
-                                        Vector3(width - rail + in, rail, border)));
-    builder.AddMesh(MeshShapes::MakeBox(Vector3(hingeRadius + rail - in, height - rail, -border),
-                                        Vector3(width - rail + in, height, border)));
-    // The handle: a stud on each face, near the free edge at mid-height.
+    const float panel = 0.08f;
     const float studOut = 0.31f;
-    const Vector3 handle(width - 0.48f, 0.5f * height, 0.0f);
-    builder.AddMesh(MeshShapes::MakeCylinder(handle + Vector3(0.0f, 0.0f, panel - in), AxisZ, MeshShapes::StudRadius,
-                                             studOut - panel + in));
-    builder.AddMesh(MeshShapes::MakeCylinder(handle - Vector3(0.0f, 0.0f, panel - in), AxisZ * -1.0f,
-                                             MeshShapes::StudRadius, studOut - panel + in));
-    builder.ExtendOutline(Vector3(-hingeRadius, 0.0f, -border), Vector3(width, height, border));
+    builder.AddMesh(UndersideShapes::MakeSmoothDoor(width, height, panel, hingeRadius,
+                                                    Vector3(width - 0.4f, 0.5f * height, 0.0f), studOut));
+    builder.ExtendOutline(Vector3(-hingeRadius, 0.0f, -hingeRadius), Vector3(width, height, hingeRadius));
     // Short of the frame's sill and lintel and of its posts, whichever way the door turns.
-    builder.AddExactCollisionBox(Vector3(hingeRadius + 0.02f, 0.06f, -0.14f), Vector3(width - 0.04f, height - 0.12f, 0.14f));
+    builder.AddExactCollisionBox(Vector3(hingeRadius + 0.02f, 0.06f, -0.06f),
+                                 Vector3(width - 0.04f, height - 0.12f, 0.06f));
     builder.AddHinge(DoorHinge, DesignFrame::At(Vector3()));
     catalog.Add(builder);
 }

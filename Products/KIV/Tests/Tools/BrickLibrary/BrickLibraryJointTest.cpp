@@ -1,5 +1,6 @@
 #include "GeneratedLibrary.h"
 
+#include "BrickLibrary/LDrawFrames.h"
 #include "ConnectionFields/ConnectionFieldKind.h"
 #include "ConnectionFields/ConnectionResult.h"
 
@@ -116,6 +117,51 @@ TEST_F(BrickLibraryJointTest, ShutDoorFillsItsFrame)
         EXPECT_LE(inFrame.y, 5.76f);
         EXPECT_GT(inFrame.z, -1.48f);
         EXPECT_LT(inFrame.z, 1.48f);
+    }
+}
+
+// A point of our design in its LDraw part's frame (LDraw units): q = R (25 p) + t.
+Vector3 InLDrawFrame(u32 designID, const Vector3& point)
+{
+    const LDrawFrames::Frame* frame = LDrawFrames::Find(designID);
+    if (frame == nullptr)
+        return Vector3(1e9f, 1e9f, 1e9f);
+    const float p[3] = {25.0f * point.x, 25.0f * point.y, 25.0f * point.z};
+    float q[3] = {};
+    for (u32 r = 0; r < 3; ++r)
+        q[r] = frame->rotation[3 * r] * p[0] + frame->rotation[3 * r + 1] * p[1] +
+               frame->rotation[3 * r + 2] * p[2] + frame->translation[r];
+    return Vector3(q[0], q[1], q[2]);
+}
+
+// The turntable's top turns in the base's well, as in the real assembly, whose two parts
+// share one origin: the top's LDraw origin, placed on the base's hinge at any turn, is the
+// base's.
+TEST_F(BrickLibraryJointTest, TurntableTopSharesTheBasesLDrawOrigin)
+{
+    const Primitive& base = Part(3680);
+    const Primitive& top = Part(3679);
+    const LDrawFrames::Frame* topFrame = LDrawFrames::Find(3679);
+    ASSERT_NE(topFrame, nullptr);
+    // Where the top's LDraw origin lies in our design: p = R^T (-t) / 25.
+    Vector3 origin;
+    for (u32 c = 0; c < 3; ++c)
+    {
+        float along = 0.0f;
+        for (u32 r = 0; r < 3; ++r)
+            along -= topFrame->rotation[3 * r + c] * topFrame->translation[r];
+        (c == 0 ? origin.x : c == 1 ? origin.y : origin.z) = along / 25.0f;
+    }
+    for (const float angle : {0.0f, 1.0f, HalfTurn})
+    {
+        SCOPED_TRACE(angle);
+        const Matrix3D placement =
+            PlacementOnField(base, Matrix3D(), FindField(base, ConnectionFieldKind::Hinge, 8), top,
+                             FindField(top, ConnectionFieldKind::Hinge, 9), angle);
+        const Vector3 inBase = InLDrawFrame(3680, origin * placement);
+        EXPECT_NEAR(inBase.x, 0.0f, 0.5f);
+        EXPECT_NEAR(inBase.y, 0.0f, 0.5f);
+        EXPECT_NEAR(inBase.z, 0.0f, 0.5f);
     }
 }
 
