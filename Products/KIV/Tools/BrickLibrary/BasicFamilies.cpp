@@ -2,6 +2,7 @@
 
 #include "BrickLibrary/BrickCatalog.h"
 #include "BrickLibrary/DesignBuilder.h"
+#include "BrickMesh/FigureShapes.h"
 #include "BrickMesh/MeshShapes.h"
 
 #include <algorithm>
@@ -771,11 +772,15 @@ void AddSidewaysParts(BrickCatalog& catalog)
     }
     {
         // The headlight brick's front is set back half a plate above a low sill, so that its
-        // open stud stays within the brick and what it holds stands half a plate out.
+        // open stud stays within the brick and what it holds stands half a plate out. As the
+        // real one it is hollow from below up to a thin top, its walls a stud's hollow apart
+        // across and its hollow nearer the back, behind the thick front that holds the stud.
         B builder(4070, "Brick 1x1 with Headlight");
         const float face = 0.4f - 0.5f * B::PlateHeight;
         const float sill = 0.5f * B::PlateHeight;
-        builder.AddBlockBody(Vector3(-0.4f, 0.0f, -0.4f), Vector3(face, B::BrickHeight, 0.4f), true);
+        builder.AddMesh(FigureShapes::MakeBoxWithCavity(Vector3(-0.4f, 0.0f, -0.4f), Vector3(face, B::BrickHeight, 0.4f),
+                                                        Vector3(-0.24f, 0.0f, -0.24f), Vector3(0.08f, 0.8f, 0.24f)));
+        builder.AddCollisionBox(Vector3(-0.4f, 0.0f, -0.4f), Vector3(face, B::BrickHeight, 0.4f));
         builder.AddMesh(MeshShapes::MakeBox(Vector3(face - MeshShapes::PieceOverlap, 0.0f, -0.4f),
                                             Vector3(0.4f, sill, 0.4f)));
         builder.ExtendOutline(Vector3(-0.4f, 0.0f, -0.4f), Vector3(0.4f, B::BrickHeight, 0.4f));
