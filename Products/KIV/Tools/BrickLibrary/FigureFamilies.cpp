@@ -152,7 +152,7 @@ void AddLeg(BrickCatalog& catalog, u32 designID, const char* name, float innerSi
     const float cavityX = 0.02f * innerSide;
     builder.AddMesh(FigureShapes::MakeBoxWithCavity(
         Vector3(-x, -J::LegHeight, back), Vector3(x, belowHole, front),
-        Vector3(cavityX - 0.24f, -J::LegHeight, back + 0.16f), Vector3(cavityX + 0.24f, -0.48f, front - 0.12f)));
+        Vector3(cavityX - 0.24f, -J::LegHeight, back + 0.16f), Vector3(cavityX + 0.24f, roundCentre.y - roundRadius - 0.02f, front - 0.12f)));
     const float holeEnd = innerSide * (x - pinHoleDepth);
     builder.AddMesh(MeshShapes::MakeBox(Vector3(std::min(-innerSide * x, holeEnd), belowHole - MeshShapes::PieceOverlap, back),
                                         Vector3(std::max(-innerSide * x, holeEnd), roundCentre.y, front)));
@@ -430,18 +430,20 @@ BrickMesh MakeNeckGuard(float rim, float bottom, float thickness)
     return mesh;
 }
 
-// A fireman's helmet as the real one: a dome flattening to a low crown, a crest from the
-// brim at the front over the crown and down the back onto the guard, a narrow rim round the
-// sides, a brim at the front and a guard sloping down over the neck at the back.
+// A fireman's helmet as the real one: a dome flattening to a low crown (kept clear of the
+// head inside), a crest from the brim at the front over the crown and down the back onto the
+// guard, a narrow rim round the sides, a brim at the front and a guard sloping down over the
+// neck at the back.
 void AddHelmet(B& builder, float bottom, float top)
 {
     const float rim = -0.2f;
     const float crown = 0.4f;
     builder.AddMesh(MakeHeadwearShell(rim, {{0.6f, rim},
                                             {0.6f, -0.16f},
-                                            {0.52f, 0.24f},
-                                            {0.48f, 0.32f},
-                                            {0.4f, 0.36f},
+                                            {0.57f, 0.2f},
+                                            {0.52f, 0.28f},
+                                            {0.46f, 0.34f},
+                                            {0.36f, 0.38f},
                                             {0.2f, crown},
                                             {0.0f, crown}}));
     const float crestHalfWidth = 0.04f;

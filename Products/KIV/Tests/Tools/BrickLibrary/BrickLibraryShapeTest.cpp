@@ -163,7 +163,18 @@ const Vector3 Up(0.0f, 1.0f, 0.0f);
 const Vector3 Down(0.0f, -1.0f, 0.0f);
 
 const Probe Probes[] = {
-    {3626, "the neck socket underneath", Vector3(0.0f, -1.0f, 0.0f), Up, 1.2f},
+    {3626, "the neck socket underneath, hollow nearly up to the crown", Vector3(0.0f, -1.0f, 0.0f), Up, 1.8f},
+    {3626, "the collar at the chin, narrower than the face", Vector3(0.42f, -1.0f, 0.0f), Up, 1.1414f},
+    {41879, "a hollow peg over each leg", Vector3(0.4f, 2.0f, 0.2f), Down, 0.6f},
+    {41879, "no peg in the middle", Vector3(0.0f, 2.0f, 0.0f), Down, 1.04f},
+    {41879, "a leg hollow from below", Vector3(0.4f, -1.0f, -0.1f), Up, 1.56f},
+    {41879, "the leg set back above the foot", Vector3(0.4f, 0.5f, 2.0f), Vector3(0.0f, 0.0f, -1.0f), 1.84f},
+    {3816, "the hip pin's hole in the inner side", Vector3(2.0f, -0.16f, 0.06f), Vector3(-1.0f, 0.0f, 0.0f), 1.87f},
+    {3817, "the hip pin's hole in the inner side", Vector3(-2.0f, -0.16f, 0.06f), Vector3(1.0f, 0.0f, 0.0f), 1.87f},
+    {3816, "the leg hollow from below up to the knee", Vector3(0.02f, -2.0f, 0.0f), Up, 1.46f},
+    {4070, "the thick front that holds the stud", Vector3(0.14f, -1.0f, 0.0f), Up, 1.0f},
+    {3834, "the crest down the back", Vector3(0.0f, 2.0f, -0.55f), Down, 1.6933f},
+    {3834, "the crown flat beside the crest", Vector3(0.15f, 2.0f, 0.0f), Down, 1.6f},
     {3626, "the chin beside the socket", Vector3(0.3f, -1.0f, 0.0f), Up, 1.0f},
     {3626, "the face", Vector3(0.0f, 0.5f, 2.0f), Vector3(0.0f, 0.0f, -1.0f), 1.48f},
     {3901, "the fringe over the forehead", Vector3(0.0f, -1.0f, 0.57f), Up, 0.845f},
