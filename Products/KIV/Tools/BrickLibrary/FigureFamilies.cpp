@@ -436,7 +436,7 @@ BrickMesh MakeNeckGuard(float rim, float bottom, float thickness)
 // neck at the back.
 void AddHelmet(B& builder, float bottom, float top)
 {
-    const float rim = -0.2f;
+    const float rim = -0.24f;
     const float crown = 0.4f;
     builder.AddMesh(MakeHeadwearShell(rim, {{0.6f, rim},
                                             {0.6f, -0.16f},
@@ -453,12 +453,14 @@ void AddHelmet(B& builder, float bottom, float top)
                              {0.44f, 0.2f}, {0.5f, 0.2f}}),
         BasicArray<Vector2>({{-0.72f, -0.2f}, {-0.6f, 0.24f}, {-0.48f, 0.4f}, {-0.3f, 0.52f}, {-0.12f, top},
                              {0.36f, top}, {0.44f, 0.52f}, {0.48f, 0.44f}, {0.5f, 0.24f}})));
-    const float thickness = 0.06f;
+    const float thickness = 0.04f;
     builder.AddMesh(
         MeshShapes::MakeTube(Vector3(0.0f, rim, 0.0f), UpOfFigureFamilies, 0.64f, 0.56f, thickness, 24));
+    // The brim is round about a point before the middle, as wide as the rim at the sides; it
+    // lies just within the rim's faces where the two meet.
     const float pi = std::numbers::pi_v<float>;
-    builder.AddMesh(MeshShapes::MakeTubeSector(Vector3(0.0f, rim + 0.01f, 0.16f), UpOfFigureFamilies, 0.64f,
-                                               0.4f, thickness - 0.02f, 0.15f * pi, 0.85f * pi, 16));
+    builder.AddMesh(MeshShapes::MakeTubeSector(Vector3(0.0f, rim + 0.005f, 0.16f), UpOfFigureFamilies, 0.64f,
+                                               0.4f, thickness - 0.006f, 0.0f, pi, 24));
     builder.AddMesh(MakeNeckGuard(rim, bottom, thickness));
 }
 
