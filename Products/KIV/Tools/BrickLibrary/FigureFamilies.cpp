@@ -430,22 +430,34 @@ BrickMesh MakeNeckGuard(float rim, float bottom, float thickness)
     return mesh;
 }
 
-// A fireman's helmet as the real one: a dome flattening to a low crown (kept clear of the
-// head inside), a crest from the brim at the front over the crown and down the back onto the
-// guard, a narrow rim round the sides, a brim at the front and a guard sloping down over the
-// neck at the back.
+// A fireman's helmet as the real one: a dome flattening to a low crown, a crest from the
+// brim at the front over the crown and down the back onto the guard, a narrow rim round the
+// sides, a brim at the front and a guard sloping down over the neck at the back.
 void AddHelmet(B& builder, float bottom, float top)
 {
     const float rim = -0.24f;
     const float crown = 0.4f;
-    builder.AddMesh(MakeHeadwearShell(rim, {{0.6f, rim},
-                                            {0.6f, -0.16f},
-                                            {0.57f, 0.2f},
-                                            {0.52f, 0.28f},
-                                            {0.46f, 0.34f},
-                                            {0.36f, 0.38f},
-                                            {0.2f, crown},
-                                            {0.0f, crown}}));
+    // Inside, a cone over the head up to a ceiling, with a ring that holds the head's stud. The
+    // shell's foot lies just within the rim.
+    const float ceiling = 0.28f;
+    const float shellBottom = rim + MeshShapes::PieceOverlap;
+    builder.AddMesh(MeshShapes::MakeRevolved(Vector3(), UpOfFigureFamilies,
+                                             BasicArray<Vector2>({{0.52f, shellBottom},
+                                                                  {0.6f, shellBottom},
+                                                                  {0.6f, -0.16f},
+                                                                  {0.52f, 0.24f},
+                                                                  {0.48f, 0.32f},
+                                                                  {0.4f, 0.36f},
+                                                                  {0.2f, crown},
+                                                                  {0.0f, crown},
+                                                                  {0.0f, ceiling},
+                                                                  {0.39f, ceiling},
+                                                                  {0.52f, -0.16f},
+                                                                  {0.52f, shellBottom}}),
+                                             24));
+    const float ringBottom = MeshShapes::StudHeight - 0.01f;
+    builder.AddMesh(MeshShapes::MakeTube(Vector3(0.0f, ringBottom, 0.0f), UpOfFigureFamilies, 0.32f, 0.24f,
+                                         ceiling - ringBottom + MeshShapes::PieceOverlap));
     const float crestHalfWidth = 0.04f;
     builder.AddMesh(MeshShapes::MakeProfileBlock(
         -crestHalfWidth, crestHalfWidth,
