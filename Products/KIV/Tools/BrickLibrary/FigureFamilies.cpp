@@ -147,12 +147,36 @@ void AddLeg(BrickCatalog& catalog, u32 designID, const char* name, float innerSi
     const float front = 0.3f;
     const float foot = 0.24f;
     const float footFront = 0.5f;
-    // The leg below the pin hole; beside the hole it fills up to the round top's axis.
+    // The leg below the pin hole, round its hollow: walls either side, the front, the
+    // hollow's ceiling, and the back with a round hole a stud takes; beside the pin hole the
+    // leg fills up to the round top's axis.
     const float belowHole = roundCentre.y - pinHoleRadius - 0.02f;
-    const float cavityX = 0.02f * innerSide;
-    builder.AddMesh(FigureShapes::MakeBoxWithCavity(
-        Vector3(-x, -J::LegHeight, back), Vector3(x, belowHole, front),
-        Vector3(cavityX - 0.24f, -J::LegHeight, back + 0.16f), Vector3(cavityX + 0.24f, roundCentre.y - roundRadius - 0.02f, front - 0.12f)));
+    const float overlap = MeshShapes::PieceOverlap;
+    const float halfHollow = 0.24f;
+    const float hollowX = 0.02f * innerSide;
+    const float hollowBack = back + 0.16f;
+    const float hollowFront = front - 0.12f;
+    const float ceiling = roundCentre.y - roundRadius - 0.02f;
+    const float hollowMinX = hollowX - halfHollow;
+    const float hollowMaxX = hollowX + halfHollow;
+    builder.AddMesh(MeshShapes::MakeBox(Vector3(-x, -J::LegHeight, back), Vector3(hollowMinX, belowHole, front)));
+    builder.AddMesh(MeshShapes::MakeBox(Vector3(hollowMaxX, -J::LegHeight, back), Vector3(x, belowHole, front)));
+    builder.AddMesh(MeshShapes::MakeBox(Vector3(hollowMinX - overlap, -J::LegHeight, hollowFront),
+                                        Vector3(hollowMaxX + overlap, belowHole, front)));
+    builder.AddMesh(MeshShapes::MakeBox(Vector3(hollowMinX - overlap, ceiling, back),
+                                        Vector3(hollowMaxX + overlap, belowHole, hollowFront + overlap)));
+    const float backHoleY = -0.88f;
+    const float backHoleRadius = 0.24f;
+    const float aroundHole = backHoleRadius + 0.02f;
+    BasicArray<float> backHole;
+    backHole.Append(hollowX);
+    builder.AddMesh(MeshShapes::MakeBlockWithHoles(Vector3(hollowX - aroundHole, backHoleY - aroundHole, back),
+                                                   Vector3(hollowX + aroundHole, backHoleY + aroundHole, hollowBack),
+                                                   backHoleY, backHole, false, backHoleRadius));
+    builder.AddMesh(MeshShapes::MakeBox(Vector3(hollowMinX - overlap, -J::LegHeight, back),
+                                        Vector3(hollowMaxX + overlap, backHoleY - aroundHole + overlap, hollowBack)));
+    builder.AddMesh(MeshShapes::MakeBox(Vector3(hollowMinX - overlap, backHoleY + aroundHole - overlap, back),
+                                        Vector3(hollowMaxX + overlap, ceiling + overlap, hollowBack)));
     const float holeEnd = innerSide * (x - pinHoleDepth);
     builder.AddMesh(MeshShapes::MakeBox(Vector3(std::min(-innerSide * x, holeEnd), belowHole - MeshShapes::PieceOverlap, back),
                                         Vector3(std::max(-innerSide * x, holeEnd), roundCentre.y, front)));

@@ -172,6 +172,8 @@ const Probe Probes[] = {
     {3816, "the hip pin's hole in the inner side", Vector3(2.0f, -0.16f, 0.06f), Vector3(-1.0f, 0.0f, 0.0f), 1.87f},
     {3817, "the hip pin's hole in the inner side", Vector3(-2.0f, -0.16f, 0.06f), Vector3(1.0f, 0.0f, 0.0f), 1.87f},
     {3816, "the leg hollow from below up to the knee", Vector3(0.02f, -2.0f, 0.0f), Up, 1.46f},
+    {3816, "a round hole in the back into the hollow", Vector3(0.02f, -0.88f, -2.0f), Vector3(0.0f, 0.0f, 1.0f), 2.18f},
+    {3817, "a round hole in the back into the hollow", Vector3(-0.02f, -0.88f, -2.0f), Vector3(0.0f, 0.0f, 1.0f), 2.18f},
     {4070, "the thick front that holds the stud, over the hollow's foot", Vector3(0.14f, -1.0f, 0.0f), Up, 1.16f},
     {4070, "open through the stud's hole and the window at the back", Vector3(2.0f, 0.56f, 0.0f),
      Vector3(-1.0f, 0.0f, 0.0f), -1.0f},
