@@ -771,11 +771,38 @@ void AddSidewaysParts(BrickCatalog& catalog)
     }
     {
         // The headlight brick's front is set back half a plate above a low sill, so that its
-        // open stud stays within the brick and what it holds stands half a plate out.
+        // open stud stays within the brick and what it holds stands half a plate out. As the
+        // real one it is hollow from below up to a thin top, its walls a stud's hollow apart
+        // across, its hollow nearer the back and open through a window there, behind a thick
+        // front that the stud's hole goes through.
         B builder(4070, "Brick 1x1 with Headlight");
         const float face = 0.4f - 0.5f * B::PlateHeight;
         const float sill = 0.5f * B::PlateHeight;
-        builder.AddBlockBody(Vector3(-0.4f, 0.0f, -0.4f), Vector3(face, B::BrickHeight, 0.4f), true);
+        const float overlap = MeshShapes::PieceOverlap;
+        const float ceiling = 0.8f;
+        const float halfHollow = 0.24f;
+        const float hollowFront = 0.08f;
+        const float windowBottom = 0.32f;
+        builder.AddMesh(MeshShapes::MakeBox(Vector3(-0.4f, ceiling, -0.4f), Vector3(face, B::BrickHeight, 0.4f)));
+        for (const float side : {-1.0f, 1.0f})
+        {
+            builder.AddMesh(MeshShapes::MakeBox(Vector3(-0.4f, 0.0f, side > 0 ? halfHollow : -0.4f),
+                                                Vector3(face, ceiling + overlap, side > 0 ? 0.4f : -halfHollow)));
+        }
+        builder.AddMesh(MeshShapes::MakeBox(Vector3(-0.4f, 0.0f, -halfHollow - overlap),
+                                            Vector3(-halfHollow, windowBottom, halfHollow + overlap)));
+        // The front, built along z and turned a quarter round so that its hole runs along x.
+        Matrix3D alongX;
+        alongX.SetRotationY(0.5f * std::numbers::pi_v<float>);
+        BasicArray<float> studHole;
+        studHole.Append(0.0f);
+        builder.AddMesh(MeshShapes::MakeBlockWithHoles(Vector3(-halfHollow - overlap, sill, hollowFront),
+                                                       Vector3(halfHollow + overlap, ceiling + overlap, face),
+                                                       B::BrickHeight - B::GridStep, studHole,
+                                                       false, 0.16f),
+                        alongX);
+        builder.ExtendOutline(Vector3(-0.4f, 0.0f, -0.4f), Vector3(face, B::BrickHeight, 0.4f));
+        builder.AddCollisionBox(Vector3(-0.4f, 0.0f, -0.4f), Vector3(face, B::BrickHeight, 0.4f));
         builder.AddMesh(MeshShapes::MakeBox(Vector3(face - MeshShapes::PieceOverlap, 0.0f, -0.4f),
                                             Vector3(0.4f, sill, 0.4f)));
         builder.ExtendOutline(Vector3(-0.4f, 0.0f, -0.4f), Vector3(0.4f, B::BrickHeight, 0.4f));

@@ -4,8 +4,10 @@
 #include "BrickLibrary/DesignBuilder.h"
 #include "BrickLibrary/FigureJoints.h"
 #include "BrickLibrary/SkeletonFamilies.h"
+#include "BrickMesh/FigureShapes.h"
 #include "BrickMesh/MeshShapes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <iterator>
@@ -118,24 +120,71 @@ void AddHip(BrickCatalog& catalog)
     catalog.Add(builder);
 }
 
-// A leg is placed by the axis it turns on at the hips; its round top reaches above that
-// axis into the hips, and its foot has one tube, so the figure stands on two studs.
-void AddLeg(BrickCatalog& catalog, u32 designID, const char* name)
+// A leg is placed by the axis it turns on at the hips, as the real one: a round top a little
+// behind and below that axis with the hole the hips' pin goes into from the inner side
+// (innerSide, +1 for +x), a leg hollow from below up to the knee, and a foot standing out at
+// the front; the figure stands on two studs, one in each leg's hollow.
+void AddLeg(BrickCatalog& catalog, u32 designID, const char* name, float innerSide)
 {
     B builder(designID, name);
     const float x = LegWidth * 0.5f;
     const float top = 0.2f;
-    builder.AddMesh(
-        MeshShapes::MakeCylinder(Vector3(-x, 0.0f, 0.0f), Vector3(1.0f, 0.0f, 0.0f), top, LegWidth));
-    // The foot has a round hole from below that takes a stud.
+    const Vector3 roundCentre(0.0f, -0.16f, 0.06f);
+    const float roundRadius = top - roundCentre.y;
+    const float pinHoleRadius = 0.12f;
+    const float pinHoleDepth = 0.23f;
+    const float length = 2.0f * x;
+    builder.AddMesh(MeshShapes::MakeRevolved(Vector3(-innerSide * x, roundCentre.y, roundCentre.z),
+                                             Vector3(innerSide, 0.0f, 0.0f),
+                                             BasicArray<Vector2>({{0.0f, 0.0f},
+                                                                  {roundRadius, 0.0f},
+                                                                  {roundRadius, length},
+                                                                  {pinHoleRadius, length},
+                                                                  {pinHoleRadius, length - pinHoleDepth},
+                                                                  {0.0f, length - pinHoleDepth}}),
+                                             24));
+    const float back = -0.3f;
+    const float front = 0.3f;
     const float foot = 0.24f;
-    builder.AddBlockBody(Vector3(-x, -J::LegHeight + foot, -0.26f), Vector3(x, 0.0f, 0.26f), false);
-    BasicArray<float> hole;
-    hole.Append(0.0f);
-    builder.AddBodyWithHolesAlongY(Vector3(-x, -J::LegHeight, -0.3f), Vector3(x, -J::LegHeight + foot, 0.5f), 0.0f,
-                                   hole);
+    const float footFront = 0.5f;
+    // The leg below the pin hole, round its hollow: walls either side, the front, the
+    // hollow's ceiling, and the back with a round hole a stud takes; beside the pin hole the
+    // leg fills up to the round top's axis.
+    const float belowHole = roundCentre.y - pinHoleRadius - 0.02f;
+    const float overlap = MeshShapes::PieceOverlap;
+    const float halfHollow = 0.24f;
+    const float hollowX = 0.02f * innerSide;
+    const float hollowBack = back + 0.16f;
+    const float hollowFront = front - 0.12f;
+    const float ceiling = roundCentre.y - roundRadius - 0.02f;
+    const float hollowMinX = hollowX - halfHollow;
+    const float hollowMaxX = hollowX + halfHollow;
+    builder.AddMesh(MeshShapes::MakeBox(Vector3(-x, -J::LegHeight, back), Vector3(hollowMinX, belowHole, front)));
+    builder.AddMesh(MeshShapes::MakeBox(Vector3(hollowMaxX, -J::LegHeight, back), Vector3(x, belowHole, front)));
+    builder.AddMesh(MeshShapes::MakeBox(Vector3(hollowMinX - overlap, -J::LegHeight, hollowFront),
+                                        Vector3(hollowMaxX + overlap, belowHole, front)));
+    builder.AddMesh(MeshShapes::MakeBox(Vector3(hollowMinX - overlap, ceiling, back),
+                                        Vector3(hollowMaxX + overlap, belowHole, hollowFront + overlap)));
+    const float backHoleY = -0.88f;
+    const float backHoleRadius = 0.24f;
+    const float aroundHole = backHoleRadius + 0.02f;
+    BasicArray<float> backHole;
+    backHole.Append(hollowX);
+    builder.AddMesh(MeshShapes::MakeBlockWithHoles(Vector3(hollowX - aroundHole, backHoleY - aroundHole, back),
+                                                   Vector3(hollowX + aroundHole, backHoleY + aroundHole, hollowBack),
+                                                   backHoleY, backHole, false, backHoleRadius));
+    builder.AddMesh(MeshShapes::MakeBox(Vector3(hollowMinX - overlap, -J::LegHeight, back),
+                                        Vector3(hollowMaxX + overlap, backHoleY - aroundHole + overlap, hollowBack)));
+    builder.AddMesh(MeshShapes::MakeBox(Vector3(hollowMinX - overlap, backHoleY + aroundHole - overlap, back),
+                                        Vector3(hollowMaxX + overlap, ceiling + overlap, hollowBack)));
+    const float holeEnd = innerSide * (x - pinHoleDepth);
+    builder.AddMesh(MeshShapes::MakeBox(Vector3(std::min(-innerSide * x, holeEnd), belowHole - MeshShapes::PieceOverlap, back),
+                                        Vector3(std::max(-innerSide * x, holeEnd), roundCentre.y, front)));
+    builder.AddMesh(MeshShapes::MakeBox(Vector3(-x, -J::LegHeight, front - MeshShapes::PieceOverlap),
+                                        Vector3(x, -J::LegHeight + foot, footFront)));
+    builder.AddCollisionBox(Vector3(-x, -J::LegHeight + foot, -0.26f), Vector3(x, 0.0f, 0.26f));
     builder.AddCollisionBox(Vector3(-x, -J::LegHeight, -0.3f), Vector3(x, -J::LegHeight + foot, 0.5f));
-    builder.ExtendOutline(Vector3(-x, -0.4f, -0.3f), Vector3(x, top, 0.3f));
+    builder.ExtendOutline(Vector3(-x, -J::LegHeight, back), Vector3(x, top, footFront));
     builder.AddFixed(J::BodyUnder, J::BothAxes, DesignFrame::At(Vector3()));
     builder.AddBottom(-0.4f, -J::LegHeight, -0.4f, 1, 1, 0.0f, B::SingleTubeGrid);
     catalog.Add(builder);
@@ -222,28 +271,35 @@ void AddHand(BrickCatalog& catalog)
 void AddHead(BrickCatalog& catalog)
 {
     B builder(3626, "Figure Head");
-    // As wide and tall as the real head: a round face between a narrower collar at the chin,
-    // round the socket the neck goes into, and one at the crown under the stud.
+    // As the real head: a round face between a narrower collar at the chin and one at the
+    // crown under the stud, each rounding out to the face in a quarter ellipse; hollow from
+    // underneath nearly to the crown, a socket as wide as the neck.
     const float height = 0.96f;
     const float radius = 0.52f;
-    const float socketRadius = 0.21f;
-    const float socketDepth = 0.2f;
-    builder.AddMesh(MeshShapes::MakeRevolved(Vector3(), UpOfFigureFamilies,
-                                             BasicArray<Vector2>({{0.0f, socketDepth},
-                                                                  {socketRadius, socketDepth},
-                                                                  {socketRadius, 0.0f},
-                                                                  {0.36f, 0.0f},
-                                                                  {0.36f, 0.08f},
-                                                                  {0.44f, 0.11f},
-                                                                  {0.5f, 0.17f},
-                                                                  {radius, 0.26f},
-                                                                  {radius, 0.72f},
-                                                                  {0.5f, 0.8f},
-                                                                  {0.44f, 0.86f},
-                                                                  {0.36f, 0.89f},
-                                                                  {0.36f, height},
-                                                                  {0.0f, height}}),
-                                             24));
+    const float collarRadius = 0.32f;
+    const float collarHeight = 0.12f;
+    const float socketRadius = 0.24f;
+    const float socketDepth = 0.8f;
+    const float faceBottom = 0.28f;
+    const float faceTop = 0.8f;
+    BasicArray<Vector2> profile = {{0.0f, socketDepth}, {socketRadius, socketDepth}, {socketRadius, 0.0f},
+                                   {collarRadius, 0.0f}, {collarRadius, collarHeight}};
+    const u32 steps = 6;
+    const float quarter = 0.5f * std::numbers::pi_v<float>;
+    for (u32 k = 1; k <= steps; ++k)
+    {
+        const float angle = quarter * static_cast<float>(steps - k) / steps;
+        profile.Append(Vector2(collarRadius + (radius - collarRadius) * std::cos(angle),
+                               faceBottom - (faceBottom - collarHeight) * std::sin(angle)));
+    }
+    for (u32 k = 0; k <= steps; ++k)
+    {
+        const float angle = quarter * static_cast<float>(k) / steps;
+        profile.Append(Vector2(collarRadius + (radius - collarRadius) * std::cos(angle),
+                               faceTop + (height - faceTop) * std::sin(angle)));
+    }
+    profile.Append(Vector2(0.0f, height));
+    builder.AddMesh(MeshShapes::MakeRevolved(Vector3(), UpOfFigureFamilies, profile, 24));
     builder.ExtendOutline(Vector3(-radius, 0.0f, -radius), Vector3(radius, height, radius));
     // Clear of the neck that reaches into the head.
     builder.AddExactCollisionBox(Vector3(-0.36f, 0.2f, -0.36f), Vector3(0.36f, height - 0.04f, 0.36f));
@@ -398,24 +454,49 @@ BrickMesh MakeNeckGuard(float rim, float bottom, float thickness)
     return mesh;
 }
 
-// A fireman's helmet: a high dome, a narrow rim round the sides, a brim at the front and a
-// guard sloping down over the neck at the back.
+// A fireman's helmet as the real one: a dome flattening to a low crown, a crest from the
+// brim at the front over the crown and down the back onto the guard, a narrow rim round the
+// sides, a brim at the front and a guard sloping down over the neck at the back.
 void AddHelmet(B& builder, float bottom, float top)
 {
-    const float rim = -0.2f;
-    builder.AddMesh(MakeHeadwearShell(rim, {{0.6f, rim},
-                                            {0.6f, 0.2f},
-                                            {0.57f, 0.33f},
-                                            {0.5f, 0.44f},
-                                            {0.38f, 0.52f},
-                                            {0.2f, 0.555f},
-                                            {0.0f, top}}));
-    const float thickness = 0.06f;
+    const float rim = -0.24f;
+    const float crown = 0.4f;
+    // Inside, a cone over the head up to a ceiling, with a ring that holds the head's stud. The
+    // shell's foot lies just within the rim.
+    const float ceiling = 0.28f;
+    const float shellBottom = rim + MeshShapes::PieceOverlap;
+    builder.AddMesh(MeshShapes::MakeRevolved(Vector3(), UpOfFigureFamilies,
+                                             BasicArray<Vector2>({{0.52f, shellBottom},
+                                                                  {0.6f, shellBottom},
+                                                                  {0.6f, -0.16f},
+                                                                  {0.52f, 0.24f},
+                                                                  {0.48f, 0.32f},
+                                                                  {0.4f, 0.36f},
+                                                                  {0.2f, crown},
+                                                                  {0.0f, crown},
+                                                                  {0.0f, ceiling},
+                                                                  {0.39f, ceiling},
+                                                                  {0.52f, -0.16f},
+                                                                  {0.52f, shellBottom}}),
+                                             24));
+    const float ringBottom = MeshShapes::StudHeight - 0.01f;
+    builder.AddMesh(MeshShapes::MakeTube(Vector3(0.0f, ringBottom, 0.0f), UpOfFigureFamilies, 0.32f, 0.24f,
+                                         ceiling - ringBottom + MeshShapes::PieceOverlap));
+    const float crestHalfWidth = 0.04f;
+    builder.AddMesh(MeshShapes::MakeProfileBlock(
+        -crestHalfWidth, crestHalfWidth,
+        BasicArray<Vector2>({{-0.72f, -0.3f}, {-0.6f, -0.2f}, {-0.48f, 0.1f}, {-0.3f, 0.3f}, {0.3f, 0.3f},
+                             {0.44f, 0.2f}, {0.5f, 0.2f}}),
+        BasicArray<Vector2>({{-0.72f, -0.2f}, {-0.6f, 0.24f}, {-0.48f, 0.4f}, {-0.3f, 0.52f}, {-0.12f, top},
+                             {0.36f, top}, {0.44f, 0.52f}, {0.48f, 0.44f}, {0.5f, 0.24f}})));
+    const float thickness = 0.04f;
     builder.AddMesh(
         MeshShapes::MakeTube(Vector3(0.0f, rim, 0.0f), UpOfFigureFamilies, 0.64f, 0.56f, thickness, 24));
+    // The brim is round about a point before the middle, as wide as the rim at the sides; it
+    // lies just within the rim's faces where the two meet.
     const float pi = std::numbers::pi_v<float>;
-    builder.AddMesh(MeshShapes::MakeTubeSector(Vector3(0.0f, rim + 0.01f, 0.16f), UpOfFigureFamilies, 0.64f,
-                                               0.4f, thickness - 0.02f, 0.15f * pi, 0.85f * pi, 16));
+    builder.AddMesh(MeshShapes::MakeTubeSector(Vector3(0.0f, rim + 0.005f, 0.16f), UpOfFigureFamilies, 0.64f,
+                                               0.4f, thickness - 0.006f, 0.0f, pi, 24));
     builder.AddMesh(MakeNeckGuard(rim, bottom, thickness));
 }
 
@@ -447,27 +528,53 @@ void AddHeadwear(BrickCatalog& catalog)
     }
 }
 
-// Short legs in one piece, 2x1 studs underneath: two legs side by side with a slit between
-// them, each hollow underneath over its stud, under a hip block across both; the body sits
-// on the top, a peg reaching up into it.
+// Short legs in one piece, 2x1 studs underneath, as the real ones: two legs side by side
+// with a slit between them, each with a foot standing out at the front and hollow underneath
+// over its stud, under a hip block across both whose front rounds in over the legs; the body
+// sits on the top, a hollow peg over each leg reaching up into it as the hips' do.
 void AddMiniLegs(BrickCatalog& catalog)
 {
     B builder(41879, "Figure Legs Short");
     const float x = LegWidth + 0.04f;
     const float slit = 0.04f;
-    const float legTop = 0.64f;
+    const float wall = 0.12f;
+    const float legTop = 0.68f;
+    const float footTop = 0.32f;
+    const float back = -0.4f;
+    const float legFront = 0.16f;
+    const float footFront = 0.4f;
     for (const float side : {-1.0f, 1.0f})
     {
-        const Vector3 min(side > 0 ? slit : -x, 0.0f, -0.4f);
-        const Vector3 max(side > 0 ? x : -slit, legTop, 0.4f);
-        builder.AddMesh(MeshShapes::MakeHollowBox(min, max, 0.04f, legTop - 0.24f));
+        const float inner = side * slit;
+        const float outer = side * x;
+        const float cavityInner = side * (slit + wall);
+        const float cavityOuter = side * (x - wall);
+        const Vector3 legMin(std::min(inner, outer), 0.0f, back);
+        const Vector3 legMax(std::max(inner, outer), legTop + MeshShapes::PieceOverlap, legFront);
+        builder.AddMesh(FigureShapes::MakeBoxWithCavity(
+            legMin, legMax, Vector3(std::min(cavityInner, cavityOuter), 0.0f, back + 0.16f),
+            Vector3(std::max(cavityInner, cavityOuter), legTop - wall, legFront - 0.08f)));
+        builder.AddMesh(MeshShapes::MakeBox(Vector3(legMin.x, 0.0f, legFront - MeshShapes::PieceOverlap),
+                                            Vector3(legMax.x, footTop, footFront)));
     }
-    const Vector3 hipMin(-x, legTop - MeshShapes::PieceOverlap, -0.4f);
-    const Vector3 hipMax(x, MiniLegsHeight, 0.4f);
-    builder.AddMesh(MeshShapes::MakeBevelledBox(hipMin, hipMax, 0.04f, 0.0f, 0.0f));
-    builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.0f, MiniLegsHeight - MeshShapes::PieceOverlap, 0.0f),
-                                             UpOfFigureFamilies, J::PegRadius,
+    // The hip block's front rounds in under its top edge, down to the legs' fronts.
+    const float round = footFront - legFront;
+    BasicArray<Vector2> underside = {Vector2(back, legTop), Vector2(legFront, legTop)};
+    const u32 steps = 6;
+    for (u32 k = 1; k <= steps; ++k)
+    {
+        const float angle = 0.5f * std::numbers::pi_v<float> * static_cast<float>(k) / steps;
+        underside.Append(Vector2(legFront + round * std::sin(angle),
+                                 std::min(MiniLegsHeight - 0.01f, MiniLegsHeight - round * std::cos(angle))));
+    }
+    const BasicArray<Vector2> topside = {Vector2(back, MiniLegsHeight), Vector2(footFront, MiniLegsHeight)};
+    builder.AddMesh(MeshShapes::MakeProfileBlock(-x, x, underside, topside));
+    for (const float pegX : {-0.4f, 0.4f})
+    {
+        builder.AddMesh(MeshShapes::MakeTube(Vector3(pegX, MiniLegsHeight - MeshShapes::PieceOverlap, 0.0f),
+                                             UpOfFigureFamilies, J::PegRadius, 0.112f,
                                              J::PegHeight + MeshShapes::PieceOverlap));
+    }
     builder.ExtendOutline(Vector3(-x, 0.0f, -0.4f), Vector3(x, MiniLegsHeight + J::PegHeight, 0.4f));
     builder.AddCollisionBox(Vector3(-x, 0.0f, -0.4f), Vector3(x, MiniLegsHeight, 0.4f));
     builder.AddFixed(J::BodyOver, J::BothAxes, DesignFrame::At(Vector3(0.0f, MiniLegsHeight, 0.0f)));
@@ -520,8 +627,8 @@ void FigureFamilies::AddTo(BrickCatalog& catalog)
     AddBody(catalog, 3814, "Figure Torso", NeckHeight, ShoulderHeight);
     SkeletonFamilies::AddTo(catalog);
     AddHip(catalog);
-    AddLeg(catalog, 3816, "Figure Leg Right");
-    AddLeg(catalog, 3817, "Figure Leg Left");
+    AddLeg(catalog, 3816, "Figure Leg Right", 1.0f);
+    AddLeg(catalog, 3817, "Figure Leg Left", -1.0f);
     AddArm(catalog, 3818, "Figure Arm Right", -1.0f);
     AddArm(catalog, 3819, "Figure Arm Left", 1.0f);
     AddHand(catalog);
