@@ -426,6 +426,8 @@ TEST(BrickLibraryShapeTest, LDrawFramesPutFeaturesWhereTheRealPartsHaveThem)
         {3482, "the hub's end", Vector3(0.4f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, 10.0f)},
         {4185, "the hub's end", Vector3(0.2f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, 5.0f)},
         {3650, "the disc's front face", Vector3(0.0f, 0.8f, 0.0f), Vector3(0.0f, -20.0f, 0.0f)},
+        {60483, "the axle hole", Vector3(0.0f, 0.4f, -0.4f), Vector3(0.0f, 0.0f, 0.0f)},
+        {60483, "the pin hole", Vector3(0.0f, 0.4f, 0.4f), Vector3(0.0f, 0.0f, 20.0f)},
     };
     for (const auto& feature : features)
     {
