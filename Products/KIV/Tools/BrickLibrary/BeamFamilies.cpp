@@ -482,10 +482,11 @@ void AddGear40(BrickCatalog& catalog)
     }
     builder.AddMesh(MeshShapes::MakeWheel(Vector3(), AxisX, hubRadius, hubWidth));
     // The plate round the hub: the hub's own piece, pin holes on the diagonals and axle
-    // holes on the axes, each piece a diamond round its hole; corners fill the square.
+    // holes on the axes, each piece a diamond round its hole, a little larger so that
+    // neighbours overlap instead of meeting corner to corner; corners fill the square.
     const float gap = MeshShapes::PieceOverlap;
     const float sleeve = hubRadius - overlap;
-    builder.AddMesh(MechanicalShapes::MakePiercedSlab(-thickHalf, thickHalf, Diamond(Vector2(), half), Vector2(),
+    builder.AddMesh(MechanicalShapes::MakePiercedSlab(-thickHalf, thickHalf, Diamond(Vector2(), half + gap), Vector2(),
                                                       sleeve));
     for (u32 quarter = 0; quarter < 4; ++quarter)
     {
@@ -497,7 +498,7 @@ void AddGear40(BrickCatalog& catalog)
                         turn);
         const Vector2 axle(2.0f * half, 0.0f);
         builder.AddMesh(
-            MechanicalShapes::MakePiercedSlab(-thickHalf, thickHalf, Diamond(axle, half), axle, sleeve), turn);
+            MechanicalShapes::MakePiercedSlab(-thickHalf, thickHalf, Diamond(axle, half + gap), axle, sleeve), turn);
         builder.AddMesh(MeshShapes::MakeWheel(Vector3(0.0f, axle.x, 0.0f), AxisX, hubRadius, 2.0f * thickHalf), turn);
         builder.AddMesh(MechanicalShapes::MakeSlab(-thickHalf, thickHalf,
                                                    {Vector2(half, 2.0f * half), Vector2(2.0f * half, half),
