@@ -39,7 +39,11 @@ const BasicArray<Vector2> Eighth = {Vector2(0.6f, 0.6f), Vector2(1.25f, 1.25f), 
 const SlabCase Slabs[] = {
     {"square with a middle hole",
      [] { return MechanicalShapes::MakePiercedSlab(-0.1f, 0.1f, Square, Vector2(), 0.25f, 12); },
-     (0.64f - HoleArea(0.25f, 12)) * 0.2f, Vector3(-0.1f, -0.4f, -0.4f), Vector3(0.1f, 0.4f, 0.4f)},
+     // The hole's twelve sides are split where the rays to the square's corners cross them.
+     (0.64f - 0.5f * 0.25f * 0.25f * (8.0f * std::sin(std::numbers::pi_v<float> / 6.0f) +
+                                      8.0f * std::sin(std::numbers::pi_v<float> / 12.0f))) *
+         0.2f,
+     Vector3(-0.1f, -0.4f, -0.4f), Vector3(0.1f, 0.4f, 0.4f)},
     {"diamond, the hole's sides falling on its corners",
      [] {
          return MechanicalShapes::MakePiercedSlab(0.0f, 0.3f,
