@@ -393,6 +393,30 @@ TEST(BrickLibraryShapeTest, WormThreadIsRightHanded)
     EXPECT_LT(std::hypot(left[0], left[1]) / crest, 0.3f);
 }
 
+// The worm's crest lies where the real one's does, not a few LDU along the axis: measured
+// on the real part, the crest's angle about the axis (from +y towards +z) less the turn its
+// run along the axis makes is three eighths of a turn back from +y.
+TEST(BrickLibraryShapeTest, WormThreadLiesWhereTheRealOnesDoes)
+{
+    const BrickDesign* worm = LibraryCatalog().Find(4716);
+    ASSERT_NE(worm, nullptr);
+    const float pitch = 0.1f * std::numbers::pi_v<float>;
+    float sum[2] = {};
+    for (const BrickMeshVertex& vertex : worm->mesh.GetVertices())
+    {
+        const Vector3& p = vertex.position;
+        if (std::hypot(p.y, p.z) < 0.5f)
+            continue;
+        const float phase = std::atan2(p.z, p.y) - 2.0f * std::numbers::pi_v<float> * p.x / pitch;
+        sum[0] += std::cos(phase);
+        sum[1] += std::sin(phase);
+    }
+    const float measured = std::atan2(sum[1], sum[0]);
+    const float real = -0.75f * std::numbers::pi_v<float>;
+    // A quarter radian is a third of an LDU along the axis.
+    EXPECT_NEAR(std::remainder(measured - real, 2.0f * std::numbers::pi_v<float>), 0.0f, 0.25f);
+}
+
 // Points of our designs that the LDraw frames the library writes must lay on the real
 // parts' features (LDraw units): studs, pivots, the fence's rail, the eyes.
 TEST(BrickLibraryShapeTest, LDrawFramesPutFeaturesWhereTheRealPartsHaveThem)
