@@ -218,7 +218,8 @@ void AddBeams(BrickCatalog& catalog)
     // Both holes are cut wide; sleeves give one an axle's cross and the other a pin's round.
     builder.AddBodyWithHolesAlongX(min, max, BeamHeight * 0.5f, holes, true, AxleSleeveRadius);
     const float sleeve = AxleSleeveRadius + MeshShapes::PieceOverlap;
-    builder.AddMesh(MeshShapes::MakeWheel(Vector3(0.0f, BeamHeight * 0.5f, holes[0]), AxisX, sleeve, max.x - min.x));
+    builder.AddMesh(
+        MeshShapes::MakeWheel(Vector3(0.0f, BeamHeight * 0.5f, holes[0]), AxisX, sleeve, max.x - min.x));
     builder.AddMesh(MeshShapes::MakeTube(Vector3(min.x, BeamHeight * 0.5f, holes[1]), AxisX, sleeve,
                                          MeshShapes::PinHoleRadius, max.x - min.x));
     AddPiercedCollision(builder, min, max, BeamHeight * 0.5f, holes);
@@ -437,8 +438,8 @@ BasicArray<Matrix3D> WebSymmetries()
         Matrix3D turn;
         turn.SetRotationX(0.5f * std::numbers::pi_v<float> * static_cast<float>(quarter));
         symmetries.Append(turn);
-        const Matrix3D swap(1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                            0.0f, 1.0f);
+        const Matrix3D swap(1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f,
+                            0.0f, 0.0f, 1.0f);
         symmetries.Append(turn * swap);
     }
     return symmetries;
@@ -447,8 +448,8 @@ BasicArray<Matrix3D> WebSymmetries()
 // A diamond of the given half diagonal round a centre in (y, z), counter-clockwise.
 BasicArray<Vector2> Diamond(const Vector2& centre, float half)
 {
-    return {Vector2(centre.x + half, centre.y), Vector2(centre.x, centre.y + half), Vector2(centre.x - half, centre.y),
-            Vector2(centre.x, centre.y - half)};
+    return {Vector2(centre.x + half, centre.y), Vector2(centre.x, centre.y + half),
+            Vector2(centre.x - half, centre.y), Vector2(centre.x, centre.y - half)};
 }
 
 // The 40 tooth gear: a toothed rim, a thin web, and a thick plate round the hub pierced by
@@ -468,12 +469,13 @@ void AddGear40(BrickCatalog& catalog)
     const float hubWidth = 0.8f;
     const float overlap = 0.01f;
     const float half = B::GridStep;
-    builder.AddMesh(MeshShapes::MakeTube(Vector3(-rimHalf, 0.0f, 0.0f), AxisX, root + MeshShapes::PieceOverlap,
-                                         rimInner, 2.0f * rimHalf, 80));
+    builder.AddMesh(MeshShapes::MakeTube(Vector3(-rimHalf, 0.0f, 0.0f), AxisX,
+                                         root + MeshShapes::PieceOverlap, rimInner, 2.0f * rimHalf, 80));
     // Teeth narrow from 0.1 either side at the root to 0.036 at the tip.
-    const BasicArray<ClipPlane> flanks = {{Vector3(0.0f, 0.3f, 1.0f), 0.664f}, {Vector3(0.0f, 0.3f, -1.0f), 0.664f}};
-    const BrickMesh tooth =
-        MeshShapes::MakeClippedBox(Vector3(-rimHalf, root - 0.02f, -0.1f), Vector3(rimHalf, tip, 0.1f), flanks);
+    const BasicArray<ClipPlane> flanks = {{Vector3(0.0f, 0.3f, 1.0f), 0.664f},
+                                          {Vector3(0.0f, 0.3f, -1.0f), 0.664f}};
+    const BrickMesh tooth = MeshShapes::MakeClippedBox(Vector3(-rimHalf, root - 0.02f, -0.1f),
+                                                       Vector3(rimHalf, tip, 0.1f), flanks);
     for (u32 k = 0; k < 40; ++k)
     {
         Matrix3D turn;
@@ -486,8 +488,8 @@ void AddGear40(BrickCatalog& catalog)
     // neighbours overlap instead of meeting corner to corner; corners fill the square.
     const float gap = MeshShapes::PieceOverlap;
     const float sleeve = hubRadius - overlap;
-    builder.AddMesh(MechanicalShapes::MakePiercedSlab(-thickHalf, thickHalf, Diamond(Vector2(), half + gap), Vector2(),
-                                                      sleeve));
+    builder.AddMesh(MechanicalShapes::MakePiercedSlab(-thickHalf, thickHalf, Diamond(Vector2(), half + gap),
+                                                      Vector2(), sleeve));
     for (u32 quarter = 0; quarter < 4; ++quarter)
     {
         Matrix3D turn;
@@ -498,8 +500,10 @@ void AddGear40(BrickCatalog& catalog)
                         turn);
         const Vector2 axle(2.0f * half, 0.0f);
         builder.AddMesh(
-            MechanicalShapes::MakePiercedSlab(-thickHalf, thickHalf, Diamond(axle, half + gap), axle, sleeve), turn);
-        builder.AddMesh(MeshShapes::MakeWheel(Vector3(0.0f, axle.x, 0.0f), AxisX, hubRadius, 2.0f * thickHalf), turn);
+            MechanicalShapes::MakePiercedSlab(-thickHalf, thickHalf, Diamond(axle, half + gap), axle, sleeve),
+            turn);
+        builder.AddMesh(
+            MeshShapes::MakeWheel(Vector3(0.0f, axle.x, 0.0f), AxisX, hubRadius, 2.0f * thickHalf), turn);
         builder.AddMesh(MechanicalShapes::MakeSlab(-thickHalf, thickHalf,
                                                    {Vector2(half, 2.0f * half), Vector2(2.0f * half, half),
                                                     Vector2(2.0f * half, 2.0f * half)}),
@@ -517,6 +521,7 @@ void AddGear40(BrickCatalog& catalog)
         const float angle = std::numbers::pi_v<float> * (0.25f + 0.25f * static_cast<float>(k) / 6.0f);
         eighth.Append(Vector2(webOuter * std::cos(angle), webOuter * std::sin(angle)));
     }
+    // Its outer corners lie exactly on the diagonal and the axis, where the next eighth's do.
     eighth[1] = Vector2(webOuter * diagonal, webOuter * diagonal);
     eighth.GetLast() = Vector2(0.0f, webOuter);
     eighth.Append(Vector2(0.0f, inner));
@@ -528,8 +533,9 @@ void AddGear40(BrickCatalog& catalog)
                                                 MeshShapes::PinHoleRadius, 2.0f * thickHalf);
     // Ribs stand on the web along the diagonals, from the plate to the rim.
     const float ribHalf = 0.18f;
-    const BrickMesh rib = MeshShapes::MakeBox(Vector3(-ribHalf, 2.0f * half * std::numbers::sqrt2_v<float> - overlap, -0.03f),
-                                              Vector3(ribHalf, webOuter, 0.03f));
+    const BrickMesh rib =
+        MeshShapes::MakeBox(Vector3(-ribHalf, 2.0f * half * std::numbers::sqrt2_v<float> - overlap, -0.03f),
+                            Vector3(ribHalf, webOuter, 0.03f));
     for (const Matrix3D& turn : WebSymmetries())
     {
         builder.AddMesh(web, turn);
@@ -787,8 +793,8 @@ void AddBevelGears(BrickCatalog& catalog)
         builder.AddMesh(MeshShapes::MakeWheel(Vector3(), AxisX, core, length));
         // One module's pitch, pi millimetres.
         const float pitch = 0.1f * std::numbers::pi_v<float>;
-        BrickMesh thread = MeshShapes::MakeThread(Vector3(-0.5f * length, 0.0f, 0.0f), AxisX, core - 0.02f, outer,
-                                                  0.1f, 0.04f, pitch, length, 24, true);
+        BrickMesh thread = MeshShapes::MakeThread(Vector3(-0.5f * length, 0.0f, 0.0f), AxisX, core - 0.02f,
+                                                  outer, 0.1f, 0.04f, pitch, length, 24, true);
         // The real worm's crest lies this much further along the axis than that of a thread
         // started at the end; turning the thread back about its axis moves the crest there.
         const float crestShift = 0.135f;

@@ -161,16 +161,18 @@ void AddString(BrickCatalog& catalog)
         const float from = std::min(x - radius, 0.0f);
         const float to = std::max(x + radius, string.boneLength);
         bone.outline = BoundingBox(from, bottom, -radius, to, top, radius);
-        bone.collision.Append(
-            MakeBox(Vector3(x - radius + 0.04f, bottom + 0.04f, -radius + 0.04f), Vector3(x + radius - 0.04f, top - 0.02f, radius - 0.04f)));
-        bone.fields.Append(MakeField("Simple2DField", DesignFrame::At(Vector3(x - B::GridStep, top, -B::GridStep)))
-                               .Set("type", B::KnobGrid)
-                               .Set("width", 2u)
-                               .Set("height", 2u));
-        bone.fields.Append(MakeField("Simple2DField", DesignFrame::At(Vector3(x - B::GridStep, bottom, -B::GridStep)))
-                               .Set("type", B::SingleTubeGrid)
-                               .Set("width", 2u)
-                               .Set("height", 2u));
+        bone.collision.Append(MakeBox(Vector3(x - radius + 0.04f, bottom + 0.04f, -radius + 0.04f),
+                                      Vector3(x + radius - 0.04f, top - 0.02f, radius - 0.04f)));
+        bone.fields.Append(
+            MakeField("Simple2DField", DesignFrame::At(Vector3(x - B::GridStep, top, -B::GridStep)))
+                .Set("type", B::KnobGrid)
+                .Set("width", 2u)
+                .Set("height", 2u));
+        bone.fields.Append(
+            MakeField("Simple2DField", DesignFrame::At(Vector3(x - B::GridStep, bottom, -B::GridStep)))
+                .Set("type", B::SingleTubeGrid)
+                .Set("width", 2u)
+                .Set("height", 2u));
     }
     catalog.Add(std::move(design));
 }

@@ -16,8 +16,8 @@ public:
     // (y, z), counter-clockwise seen from +x), pierced along x by a round hole of the radius
     // about centre. The hole must lie inside the outline, clear of its sides. segments is
     // the number of sides of the hole.
-    static BrickMesh MakePiercedSlab(float x0, float x1, const BasicArray<Vector2>& outline, const Vector2& centre,
-                                     float radius, u32 segments = 16);
+    static BrickMesh MakePiercedSlab(float x0, float x1, const BasicArray<Vector2>& outline,
+                                     const Vector2& centre, float radius, u32 segments = 16);
 
     // A closed slab from x0 to x1 whose section across x is the convex outline (points
     // (y, z), counter-clockwise seen from +x).

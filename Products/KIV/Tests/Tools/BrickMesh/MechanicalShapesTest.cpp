@@ -40,16 +40,17 @@ const SlabCase Slabs[] = {
     {"square with a middle hole",
      [] { return MechanicalShapes::MakePiercedSlab(-0.1f, 0.1f, Square, Vector2(), 0.25f, 12); },
      // The hole's twelve sides are split where the rays to the square's corners cross them.
-     (0.64f - 0.5f * 0.25f * 0.25f * (8.0f * std::sin(std::numbers::pi_v<float> / 6.0f) +
-                                      8.0f * std::sin(std::numbers::pi_v<float> / 12.0f))) *
+     (0.64f - 0.5f * 0.25f * 0.25f *
+                  (8.0f * std::sin(std::numbers::pi_v<float> / 6.0f) +
+                   8.0f * std::sin(std::numbers::pi_v<float> / 12.0f))) *
          0.2f,
      Vector3(-0.1f, -0.4f, -0.4f), Vector3(0.1f, 0.4f, 0.4f)},
     {"diamond, the hole's sides falling on its corners",
      [] {
-         return MechanicalShapes::MakePiercedSlab(0.0f, 0.3f,
-                                                  {Vector2(0.4f, 0.0f), Vector2(0.0f, 0.4f), Vector2(-0.4f, 0.0f),
-                                                   Vector2(0.0f, -0.4f)},
-                                                  Vector2(), 0.27f, 16);
+         return MechanicalShapes::MakePiercedSlab(
+             0.0f, 0.3f,
+             {Vector2(0.4f, 0.0f), Vector2(0.0f, 0.4f), Vector2(-0.4f, 0.0f), Vector2(0.0f, -0.4f)},
+             Vector2(), 0.27f, 16);
      },
      (0.32f - HoleArea(0.27f, 16)) * 0.3f, Vector3(0.0f, -0.4f, -0.4f), Vector3(0.3f, 0.4f, 0.4f)},
     {"eighth with an off-centre hole",
@@ -95,7 +96,8 @@ INSTANTIATE_TEST_SUITE_P(Slabs, MechanicalSlabTest, ::testing::ValuesIn(Slabs),
 // the slab is solid, its faces looking out along x.
 TEST(MechanicalShapesTest, HoleGoesThroughWhereAsked)
 {
-    const BrickMesh web = MechanicalShapes::MakePiercedSlab(-0.07f, 0.07f, Eighth, Vector2(0.4f, 1.2f), 0.27f, 16);
+    const BrickMesh web =
+        MechanicalShapes::MakePiercedSlab(-0.07f, 0.07f, Eighth, Vector2(0.4f, 1.2f), 0.27f, 16);
     const Vector3 along(-1.0f, 0.0f, 0.0f);
     for (const Vector3 at : {Vector3(1.0f, 0.4f, 1.2f), Vector3(1.0f, 0.6f, 1.2f), Vector3(1.0f, 0.4f, 1.0f)})
         EXPECT_FALSE(CastRay(web, at, along).has_value()) << at.y << ", " << at.z;
