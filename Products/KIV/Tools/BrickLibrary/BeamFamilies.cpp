@@ -2,6 +2,7 @@
 
 #include "BrickLibrary/BrickCatalog.h"
 #include "BrickLibrary/DesignBuilder.h"
+#include "BrickMesh/MechanicalShapes.h"
 #include "BrickMesh/MeshShapes.h"
 
 #include <algorithm>
@@ -207,19 +208,20 @@ void AddBeams(BrickCatalog& catalog)
         AddPiercedCollision(builder, min, max, BeamHeight * 0.5f, holes);
         catalog.Add(builder);
     }
-    // The beam 2 with a pin hole at -z and an axle hole at +z.
+    // The beam 2 with an axle hole at -z and a pin hole at +z.
     B builder(60483, "Beam 2 with Axle Hole");
     const Vector3 min(-B::GridStep, BeamInset, -B::StudPitch + BeamInset);
     const Vector3 max(B::GridStep, BeamHeight - BeamInset, B::StudPitch - BeamInset);
     const BasicArray<float> holes = {-B::GridStep, B::GridStep};
-    builder.AddPinHoleAlongX(Vector3(0.0f, BeamHeight * 0.5f, holes[0]), B::StudPitch);
-    builder.AddAxleHoleAlongX(Vector3(0.0f, BeamHeight * 0.5f, holes[1]), B::StudPitch);
-    // Both holes are cut wide; sleeves give one a pin's round and the other an axle's cross.
+    builder.AddAxleHoleAlongX(Vector3(0.0f, BeamHeight * 0.5f, holes[0]), B::StudPitch);
+    builder.AddPinHoleAlongX(Vector3(0.0f, BeamHeight * 0.5f, holes[1]), B::StudPitch);
+    // Both holes are cut wide; sleeves give one an axle's cross and the other a pin's round.
     builder.AddBodyWithHolesAlongX(min, max, BeamHeight * 0.5f, holes, true, AxleSleeveRadius);
     const float sleeve = AxleSleeveRadius + MeshShapes::PieceOverlap;
-    builder.AddMesh(MeshShapes::MakeTube(Vector3(min.x, BeamHeight * 0.5f, holes[0]), AxisX, sleeve,
+    builder.AddMesh(
+        MeshShapes::MakeWheel(Vector3(0.0f, BeamHeight * 0.5f, holes[0]), AxisX, sleeve, max.x - min.x));
+    builder.AddMesh(MeshShapes::MakeTube(Vector3(min.x, BeamHeight * 0.5f, holes[1]), AxisX, sleeve,
                                          MeshShapes::PinHoleRadius, max.x - min.x));
-    builder.AddMesh(MeshShapes::MakeWheel(Vector3(0.0f, BeamHeight * 0.5f, holes[1]), AxisX, sleeve, max.x - min.x));
     AddPiercedCollision(builder, min, max, BeamHeight * 0.5f, holes);
     catalog.Add(builder);
 }
@@ -426,6 +428,133 @@ void AddWebbedBody(B& builder, float root, float width, float hubRadius, u32 seg
                                          hubRadius - 0.02f, web, segments));
 }
 
+// The four quarter turns about x, each with and without the mirror that swaps y and z: the
+// eight ways the 40 tooth gear's web repeats.
+BasicArray<Matrix3D> WebSymmetries()
+{
+    BasicArray<Matrix3D> symmetries;
+    for (u32 quarter = 0; quarter < 4; ++quarter)
+    {
+        Matrix3D turn;
+        turn.SetRotationX(0.5f * std::numbers::pi_v<float> * static_cast<float>(quarter));
+        symmetries.Append(turn);
+        const Matrix3D swap(1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f,
+                            0.0f, 0.0f, 1.0f);
+        symmetries.Append(turn * swap);
+    }
+    return symmetries;
+}
+
+// A diamond of the given half diagonal round a centre in (y, z), counter-clockwise.
+BasicArray<Vector2> Diamond(const Vector2& centre, float half)
+{
+    return {Vector2(centre.x + half, centre.y), Vector2(centre.x, centre.y + half),
+            Vector2(centre.x - half, centre.y), Vector2(centre.x, centre.y - half)};
+}
+
+// The 40 tooth gear: a toothed rim, a thin web, and a thick plate round the hub pierced by
+// the holes on the lattice of its real counterpart: half a stud apart on the diagonals,
+// axle holes a stud out on the axes, pin holes between them, and a ring of pin holes
+// standing in bosses out of the web. Each piece of plate or web holds one hole.
+void AddGear40(BrickCatalog& catalog)
+{
+    B builder(3649, "Gear 40 Tooth");
+    const float rimInner = 1.78f;
+    const float root = 1.88f;
+    const float tip = 2.094f;
+    const float rimHalf = 0.19f;
+    const float thickHalf = 0.312f;
+    const float webHalf = 0.07f;
+    const float hubRadius = 0.28f;
+    const float hubWidth = 0.8f;
+    const float overlap = 0.01f;
+    const float half = B::GridStep;
+    builder.AddMesh(MeshShapes::MakeTube(Vector3(-rimHalf, 0.0f, 0.0f), AxisX,
+                                         root + MeshShapes::PieceOverlap, rimInner, 2.0f * rimHalf, 80));
+    // Teeth narrow from 0.1 either side at the root to 0.036 at the tip.
+    const BasicArray<ClipPlane> flanks = {{Vector3(0.0f, 0.3f, 1.0f), 0.664f},
+                                          {Vector3(0.0f, 0.3f, -1.0f), 0.664f}};
+    const BrickMesh tooth = MeshShapes::MakeClippedBox(Vector3(-rimHalf, root - 0.02f, -0.1f),
+                                                       Vector3(rimHalf, tip, 0.1f), flanks);
+    for (u32 k = 0; k < 40; ++k)
+    {
+        Matrix3D turn;
+        turn.SetRotationX(2.0f * std::numbers::pi_v<float> * static_cast<float>(k) / 40.0f);
+        builder.AddMesh(tooth, turn);
+    }
+    builder.AddMesh(MeshShapes::MakeWheel(Vector3(), AxisX, hubRadius, hubWidth));
+    // The plate round the hub: the hub's own piece, pin holes on the diagonals and axle
+    // holes on the axes, each piece a diamond round its hole, a little larger so that
+    // neighbours overlap instead of meeting corner to corner; corners fill the square.
+    const float gap = MeshShapes::PieceOverlap;
+    const float sleeve = hubRadius - overlap;
+    builder.AddMesh(MechanicalShapes::MakePiercedSlab(-thickHalf, thickHalf, Diamond(Vector2(), half + gap),
+                                                      Vector2(), sleeve));
+    for (u32 quarter = 0; quarter < 4; ++quarter)
+    {
+        Matrix3D turn;
+        turn.SetRotationX(0.5f * std::numbers::pi_v<float> * static_cast<float>(quarter));
+        builder.AddMesh(MechanicalShapes::MakePiercedSlab(-thickHalf, thickHalf,
+                                                          Diamond(Vector2(half, half), half + gap),
+                                                          Vector2(half, half), MeshShapes::PinHoleRadius),
+                        turn);
+        const Vector2 axle(2.0f * half, 0.0f);
+        builder.AddMesh(
+            MechanicalShapes::MakePiercedSlab(-thickHalf, thickHalf, Diamond(axle, half + gap), axle, sleeve),
+            turn);
+        builder.AddMesh(
+            MeshShapes::MakeWheel(Vector3(0.0f, axle.x, 0.0f), AxisX, hubRadius, 2.0f * thickHalf), turn);
+        builder.AddMesh(MechanicalShapes::MakeSlab(-thickHalf, thickHalf,
+                                                   {Vector2(half, 2.0f * half), Vector2(2.0f * half, half),
+                                                    Vector2(2.0f * half, 2.0f * half)}),
+                        turn);
+    }
+    // The web in eighths, each between a diagonal and an axis, from the plate out into the
+    // rim, round one pin hole whose boss stands as thick as the plate.
+    const float diagonal = std::numbers::sqrt2_v<float> * 0.5f;
+    const float webOuter = rimInner + overlap;
+    BasicArray<Vector2> eighth;
+    const float inner = 3.0f * half - overlap;
+    eighth.Append(Vector2(0.5f * inner, 0.5f * inner));
+    for (u32 k = 0; k <= 6; ++k)
+    {
+        const float angle = std::numbers::pi_v<float> * (0.25f + 0.25f * static_cast<float>(k) / 6.0f);
+        eighth.Append(Vector2(webOuter * std::cos(angle), webOuter * std::sin(angle)));
+    }
+    // Its outer corners lie exactly on the diagonal and the axis, where the next eighth's do.
+    eighth[1] = Vector2(webOuter * diagonal, webOuter * diagonal);
+    eighth.GetLast() = Vector2(0.0f, webOuter);
+    eighth.Append(Vector2(0.0f, inner));
+    const Vector2 pin(half, 3.0f * half);
+    const float bossRadius = 0.32f;
+    const BrickMesh web =
+        MechanicalShapes::MakePiercedSlab(-webHalf, webHalf, eighth, pin, MeshShapes::PinHoleRadius + 0.025f);
+    const BrickMesh boss = MeshShapes::MakeTube(Vector3(-thickHalf, pin.x, pin.y), AxisX, bossRadius,
+                                                MeshShapes::PinHoleRadius, 2.0f * thickHalf);
+    // Ribs stand on the web along the diagonals, from the plate to the rim.
+    const float ribHalf = 0.18f;
+    const BrickMesh rib =
+        MeshShapes::MakeBox(Vector3(-ribHalf, 2.0f * half * std::numbers::sqrt2_v<float> - overlap, -0.03f),
+                            Vector3(ribHalf, webOuter, 0.03f));
+    for (const Matrix3D& turn : WebSymmetries())
+    {
+        builder.AddMesh(web, turn);
+        builder.AddMesh(boss, turn);
+    }
+    for (u32 quarter = 0; quarter < 4; ++quarter)
+    {
+        Matrix3D turn;
+        turn.SetRotationX(0.5f * std::numbers::pi_v<float> * (static_cast<float>(quarter) + 0.5f));
+        builder.AddMesh(rib, turn);
+    }
+    builder.ExtendOutline(Vector3(-rimHalf, -tip, -tip), Vector3(rimHalf, tip, tip));
+    builder.ExtendOutline(Vector3(-0.5f * hubWidth, -hubRadius, -hubRadius),
+                          Vector3(0.5f * hubWidth, hubRadius, hubRadius));
+    builder.AddRingCollisionAlongX(Vector3(), B::GridStep, root);
+    builder.AddAxleHoleAlongX(Vector3(), hubWidth);
+    catalog.Add(builder);
+}
+
 // Gears turn with their axle; they lie along x, each tooth a small block on the rim.
 void AddGears(BrickCatalog& catalog)
 {
@@ -442,8 +571,7 @@ void AddGears(BrickCatalog& catalog)
         bool webbed;
     } gears[] = {{3647, "Gear 8 Tooth", 8, 0.8f, 0.1f, false},
                  {94925, "Gear 16 Tooth", 16, 0.8f, 0.064f, true},
-                 {3648, "Gear 24 Tooth", 24, 0.768f, 0.1f, false},
-                 {3649, "Gear 40 Tooth", 40, 0.8f, 0.1f, false}};
+                 {3648, "Gear 24 Tooth", 24, 0.768f, 0.1f, false}};
     const float width = B::GridStep;
     const float hubRadius = 0.28f;
     // A module of 0.1 (1 mm): the pitch circle of eight teeth is one stud across, and the
@@ -476,6 +604,7 @@ void AddGears(BrickCatalog& catalog)
         builder.AddAxleHoleAlongX(Vector3(), gear.hubWidth);
         catalog.Add(builder);
     }
+    AddGear40(catalog);
 }
 
 // A tooth at the top of a gear along x, its outer edge cut by the planes (bevels).
@@ -539,43 +668,41 @@ void AddBevelGears(BrickCatalog& catalog)
         builder.AddAxleHoleAlongX(Vector3(), gear.width);
         catalog.Add(builder);
     }
-    // Single bevel gears are cones: their teeth lie on the slope from the wide face at -x up
-    // to a small face at +x round the hub; the large one's teeth stand on a thinner disc.
-    const struct
     {
-        u32 designID;
-        const char* name;
-        u32 teeth;
-        float outer;
-        // The teeth's tops fall from the outer radius at the wide face to this at the small one.
-        float narrow;
-        float root;
-        // The body's radius at the wide face and at the small one.
-        float bodyWide;
-        float bodyNarrow;
-        u32 segments;
-    } bevels[] = {{6589, "Gear 12 Tooth Bevel", 12, 0.64f, 0.3f, 0.28f, 0.46f, 0.3f, 24}};
-    for (const auto& bevel : bevels)
-    {
-        B builder(bevel.designID, bevel.name);
-        const float half = 0.2f;
-        // Wide enough round the axle hole's arms.
+        // The small single bevel gear: a thin flange at the back of a body that narrows to
+        // the front, and on it teeth whose ridges fall at 45 degrees from the flange's edge
+        // to the front face. Behind the flange a collar stands round a round well.
+        B builder(6589, "Gear 12 Tooth Bevel");
+        const float back = -0.2f;
+        const float flange = -0.08f;
+        const float flangeFront = -0.06f;
+        const float waist = 0.04f;
+        const float front = 0.2f;
         const float core = 0.28f;
-        builder.AddMesh(MeshShapes::MakeWheel(Vector3(), AxisX, core, 2.0f * half, 24));
-        builder.AddMesh(MeshShapes::MakeRevolved(Vector3(-half, 0.0f, 0.0f), AxisX,
+        const float outer = 0.64f;
+        builder.AddMesh(MeshShapes::MakeTube(Vector3(back, 0.0f, 0.0f), AxisX, 0.48f, 0.36f,
+                                             flange - back + MeshShapes::PieceOverlap, 48));
+        builder.AddMesh(MeshShapes::MakeWheel(Vector3(0.5f * (flange + front), 0.0f, 0.0f), AxisX, core,
+                                              front - flange, 24));
+        builder.AddMesh(MeshShapes::MakeRevolved(Vector3(flange, 0.0f, 0.0f), AxisX,
                                                  {{core - 0.01f, 0.0f},
-                                                  {bevel.bodyWide, 0.0f},
-                                                  {bevel.bodyNarrow, 2.0f * half - 0.01f},
-                                                  {core - 0.01f, 2.0f * half - 0.01f},
+                                                  {outer, 0.0f},
+                                                  {outer, flangeFront - flange},
+                                                  {0.48f, flangeFront - flange},
+                                                  {0.4f, waist - flange},
+                                                  {0.4f, front - flange - 0.01f},
+                                                  {core - 0.01f, front - flange - 0.01f},
                                                   {core - 0.01f, 0.0f}},
-                                                 bevel.segments));
-        const float slope = (bevel.outer - bevel.narrow) / (2.0f * half);
-        BasicArray<ClipPlane> cuts;
-        cuts.Append(ClipPlane{Vector3(slope, 1.0f, 0.0f), bevel.outer - slope * half});
-        AddTeeth(builder, MakeTooth(-half, half, bevel.root, bevel.outer, 0.07f, cuts), bevel.teeth);
-        builder.ExtendOutline(Vector3(-half, -bevel.outer, -bevel.outer), Vector3(half, bevel.outer, bevel.outer));
-        builder.AddRingCollisionAlongX(Vector3(), 2.0f * half, std::max(0.3f, bevel.root));
-        builder.AddAxleHoleAlongX(Vector3(), 2.0f * half);
+                                                 48));
+        // Each tooth is a ridge: its top falls from the outer radius (0.12 along) to 0.52 at
+        // the front, and its flanks fall from the ridge to 0.0835 either side at its foot.
+        const BasicArray<ClipPlane> cuts = {{Vector3(1.5f, 1.0f, 0.0f), 0.82f},
+                                            {Vector3(0.4546f, 0.3031f, 1.0f), 0.2485f},
+                                            {Vector3(0.4546f, 0.3031f, -1.0f), 0.2485f}};
+        AddTeeth(builder, MakeTooth(flangeFront - 0.01f, front, 0.38f, outer, 0.0835f, cuts), 12);
+        builder.ExtendOutline(Vector3(back, -outer, -outer), Vector3(front, outer, outer));
+        builder.AddRingCollisionAlongX(Vector3(), front - back, 0.3f);
+        builder.AddAxleHoleAlongX(Vector3(), front - back);
         catalog.Add(builder);
     }
     {
@@ -666,8 +793,14 @@ void AddBevelGears(BrickCatalog& catalog)
         builder.AddMesh(MeshShapes::MakeWheel(Vector3(), AxisX, core, length));
         // One module's pitch, pi millimetres.
         const float pitch = 0.1f * std::numbers::pi_v<float>;
-        const BrickMesh thread = MeshShapes::MakeThread(Vector3(-0.5f * length, 0.0f, 0.0f), AxisX, core - 0.02f,
-                                                        outer, 0.1f, 0.04f, pitch, length, 24, true);
+        BrickMesh thread = MeshShapes::MakeThread(Vector3(-0.5f * length, 0.0f, 0.0f), AxisX, core - 0.02f,
+                                                  outer, 0.1f, 0.04f, pitch, length, 24, true);
+        // The real worm's crest lies this much further along the axis than that of a thread
+        // started at the end; turning the thread back about its axis moves the crest there.
+        const float crestShift = 0.135f;
+        Matrix3D turn;
+        turn.SetRotationX(-2.0f * std::numbers::pi_v<float> * crestShift / pitch);
+        thread.Transform(turn);
         builder.AddMesh(thread);
         // The thread's crest reaches the outer radius only where its steps fall.
         const BoundingBox box = thread.GetBoundingBox();

@@ -4,6 +4,8 @@
 #include "BrickLibrary/DesignBuilder.h"
 #include "BrickMesh/MeshShapes.h"
 
+#include <algorithm>
+
 namespace VARO {
 
 namespace {
@@ -128,40 +130,49 @@ void AddHose(BrickCatalog& catalog)
     catalog.Add(std::move(design));
 }
 
-// A string with a one-stud plate at each end.
+// A thin string with a round stud piece at each end: a stud on top and, under a thin
+// top, a ring open below that takes a stud. The pieces sit on the string's ends, half over
+// the first and the last bone, the string running through their upper part.
 void AddString(BrickCatalog& catalog)
 {
-    const FlexiblePart string{63141, "String 10L with End Studs", 10, B::StudPitch, 0.08f};
+    const FlexiblePart string{63141, "String 10L with End Studs", 10, B::StudPitch, 0.06f};
     B builder(string.designID, string.name);
     const float length = string.bones * string.boneLength;
     AddBoneCylinders(builder, string, 8);
-    builder.ExtendOutline(Vector3(0.0f, -string.radius, -string.radius),
-                          Vector3(length, string.radius, string.radius));
-    for (float x : {0.0f, length - B::StudPitch})
+    const float radius = 0.32f;
+    const float top = 0.06f;
+    const float bottom = top - B::PlateHeight;
+    const float ceiling = top - 0.16f;
+    const Vector3 up(0.0f, 1.0f, 0.0f);
+    for (float x : {0.0f, length})
     {
-        builder.AddMesh(MeshShapes::MakeBox(Vector3(x, -B::PlateHeight * 0.5f, -B::GridStep),
-                                            Vector3(x + B::StudPitch, B::PlateHeight * 0.5f, B::GridStep)));
-        builder.AddMesh(
-            MeshShapes::MakeStud(Vector3(x + B::GridStep, B::PlateHeight * 0.5f, 0.0f), B::StudSegments));
+        builder.AddMesh(MeshShapes::MakeCylinder(Vector3(x, ceiling, 0.0f), up, radius, top - ceiling));
+        builder.AddMesh(MeshShapes::MakeTube(Vector3(x, bottom, 0.0f), up, radius, MeshShapes::StudRadius,
+                                             ceiling - bottom + MeshShapes::PieceOverlap));
+        builder.AddMesh(MeshShapes::MakeStud(Vector3(x, top, 0.0f), B::StudSegments));
     }
-    builder.ExtendOutline(Vector3(0.0f, -B::PlateHeight * 0.5f, -B::GridStep),
-                          Vector3(length, B::PlateHeight * 0.5f, B::GridStep));
+    builder.ExtendOutline(Vector3(-radius, bottom, -radius), Vector3(length + radius, top, radius));
     BrickDesign design = builder.Take();
     AddBones(design, string);
-    // The end plates, in the first and the last bone's coordinates.
-    for (DesignBone* bone : {&design.bones[0], &design.bones.GetLast()})
+    // The end pieces, in the first and the last bone's coordinates.
+    for (const float x : {0.0f, string.boneLength})
     {
-        const float h = B::PlateHeight * 0.5f;
-        bone->outline = BoundingBox(0.0f, -h, -B::GridStep, B::StudPitch, h, B::GridStep);
-        bone->collision.Append(MakeBox(Vector3(0.02f, -h + 0.04f, -0.38f), Vector3(0.78f, h - 0.04f, 0.38f)));
-        bone->fields.Append(MakeField("Simple2DField", DesignFrame::At(Vector3(0.0f, h, -B::GridStep)))
-                                .Set("type", B::KnobGrid)
-                                .Set("width", 2u)
-                                .Set("height", 2u));
-        bone->fields.Append(MakeField("Simple2DField", DesignFrame::At(Vector3(0.0f, -h, -B::GridStep)))
-                                .Set("type", B::SingleTubeGrid)
-                                .Set("width", 2u)
-                                .Set("height", 2u));
+        DesignBone& bone = x == 0.0f ? design.bones[0] : design.bones.GetLast();
+        const float from = std::min(x - radius, 0.0f);
+        const float to = std::max(x + radius, string.boneLength);
+        bone.outline = BoundingBox(from, bottom, -radius, to, top, radius);
+        bone.collision.Append(MakeBox(Vector3(x - radius + 0.04f, bottom + 0.04f, -radius + 0.04f),
+                                      Vector3(x + radius - 0.04f, top - 0.02f, radius - 0.04f)));
+        bone.fields.Append(
+            MakeField("Simple2DField", DesignFrame::At(Vector3(x - B::GridStep, top, -B::GridStep)))
+                .Set("type", B::KnobGrid)
+                .Set("width", 2u)
+                .Set("height", 2u));
+        bone.fields.Append(
+            MakeField("Simple2DField", DesignFrame::At(Vector3(x - B::GridStep, bottom, -B::GridStep)))
+                .Set("type", B::SingleTubeGrid)
+                .Set("width", 2u)
+                .Set("height", 2u));
     }
     catalog.Add(std::move(design));
 }

@@ -292,6 +292,8 @@ const LDrawFrames::Frame Frames[] = {
     {41770, {1, 0, 0, 0, -1, 0, 0, 0, -1}, {0.0f, 8.0f, 0.0f}},
     {43722, {1, 0, 0, 0, -1, 0, 0, 0, -1}, {0.0f, 8.0f, 0.0f}},
     {43723, {1, 0, 0, 0, -1, 0, 0, 0, -1}, {0.0f, 8.0f, 0.0f}},
+    // The string by its first end stud, on whose top the real part has its origin.
+    {63141, {1, 0, 0, 0, -1, 0, 0, 0, -1}, {-100.0f, 1.5f, 0.0f}},
 };
 
 } // namespace

@@ -448,7 +448,7 @@ TEST(BrickLibraryUndersideTest, AxleHolesGoThrough)
     {
         u32 designID;
         Vector3 centre;
-    } sideways[] = {{32064, Vector3(5.0f, 0.58f, 0.0f)}, {60483, Vector3(5.0f, 0.4f, 0.4f)}};
+    } sideways[] = {{32064, Vector3(5.0f, 0.58f, 0.0f)}, {60483, Vector3(5.0f, 0.4f, -0.4f)}};
     for (const auto& hole : sideways)
     {
         SCOPED_TRACE(hole.designID);

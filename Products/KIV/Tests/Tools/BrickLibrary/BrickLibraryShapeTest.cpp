@@ -94,6 +94,7 @@ const RealPart AddedParts[] = {
     {48336, {-20.0f, -4.0f, -26.0f}, {20.0f, 8.0f, 10.0f}, {-1, 0, 0, 0, -1, 0, 0, 0, 1}, {0, 8, 0}},
     {50950, {-10.0f, 0.0f, -30.0f}, {10.0f, 24.0f, 30.0f}, {1, 0, 0, 0, -1, 0, 0, 0, -1}, {0, 24, 0}},
     {60483, {-9.0f, -10.0f, -9.0f}, {9.0f, 10.0f, 29.0f}, {0, 1, 0, -1, 0, 0, 0, 0, 1}, {-10, 0, 10}},
+    {63141, {-108.0f, -4.0f, -8.0f}, {108.0f, 8.0f, 8.0f}, {1, 0, 0, 0, -1, 0, 0, 0, -1}, {-100, 1.5f, 0}},
     {93273, {-10.0f, -16.0f, -40.0f}, {10.0f, 0.0f, 40.0f}, {1, 0, 0, 0, -1, 0, 0, 0, -1}, {0, 0, 0}},
 };
 
@@ -246,8 +247,16 @@ const Probe Probes[] = {
     {14418, "open round the ball's middle", Vector3(0.0f, 1.0f, 1.2f), Down, -1.0f},
     {14418, "the socket's band behind the ball", Vector3(0.0f, 1.0f, 0.91f), Down, 0.586f},
     {14704, "open round the ball's middle", Vector3(0.8f, 1.0f, 0.0f), Down, -1.0f},
-    {6589, "a tooth at the wide face", Vector3(-0.19f, 2.0f, 0.0f), Down, 1.3685f},
-    {6589, "the tooth fallen at the narrow face", Vector3(0.19f, 2.0f, 0.0f), Down, 1.6915f},
+    {6589, "the collar behind the flange", Vector3(-0.19f, 2.0f, 0.0f), Down, 1.52f},
+    {6589, "a tooth's ridge fallen at the narrow face", Vector3(0.19f, 2.0f, 0.0f), Down, 1.465f},
+    {6589, "a tooth's top at the flange", Vector3(0.0f, 2.0f, 0.0f), Down, 1.36f},
+    {3649, "open through a pin hole by the hub", Vector3(2.0f, -0.4f, 0.4f), Vector3(-1.0f, 0.0f, 0.0f), -1.0f},
+    {3649, "open through a pin hole in a boss", Vector3(2.0f, 1.2f, -0.4f), Vector3(-1.0f, 0.0f, 0.0f), -1.0f},
+    {3649, "the plate between the holes", Vector3(2.0f, 0.0f, 0.4f), Vector3(-1.0f, 0.0f, 0.0f), 1.688f},
+    {3649, "the boss round a pin hole", Vector3(2.0f, 0.4f, 1.48f), Vector3(-1.0f, 0.0f, 0.0f), 1.688f},
+    {3649, "the thin web", Vector3(2.0f, 0.1f, 1.5f), Vector3(-1.0f, 0.0f, 0.0f), 1.93f},
+    {63141, "open under an end stud", Vector3(0.0f, -1.0f, 0.0f), Up, 0.9f},
+    {63141, "the ring round the opening", Vector3(8.28f, -1.0f, 0.0f), Up, 0.74f},
     {3650, "open between a spoke and a rib", Vector3(-2.0f, 0.407f, 0.235f), Vector3(1.0f, 0.0f, 0.0f), -1.0f},
     {3650, "a tooth standing out round the edge", Vector3(-0.1f, 2.0f, 0.0f), Down, 0.7f},
     {3650, "the tooth chamfered at the back", Vector3(-0.23f, 2.0f, 0.0f), Down, 0.784f},
@@ -424,6 +433,30 @@ TEST(BrickLibraryShapeTest, WormThreadIsRightHanded)
     EXPECT_LT(std::hypot(left[0], left[1]) / crest, 0.3f);
 }
 
+// The worm's crest lies where the real one's does, not a few LDU along the axis: measured
+// on the real part, the crest's angle about the axis (from +y towards +z) less the turn its
+// run along the axis makes is three eighths of a turn back from +y.
+TEST(BrickLibraryShapeTest, WormThreadLiesWhereTheRealOnesDoes)
+{
+    const BrickDesign* worm = LibraryCatalog().Find(4716);
+    ASSERT_NE(worm, nullptr);
+    const float pitch = 0.1f * std::numbers::pi_v<float>;
+    float sum[2] = {};
+    for (const BrickMeshVertex& vertex : worm->mesh.GetVertices())
+    {
+        const Vector3& p = vertex.position;
+        if (std::hypot(p.y, p.z) < 0.5f)
+            continue;
+        const float phase = std::atan2(p.z, p.y) - 2.0f * std::numbers::pi_v<float> * p.x / pitch;
+        sum[0] += std::cos(phase);
+        sum[1] += std::sin(phase);
+    }
+    const float measured = std::atan2(sum[1], sum[0]);
+    const float real = -0.75f * std::numbers::pi_v<float>;
+    // A quarter radian is a third of an LDU along the axis.
+    EXPECT_NEAR(std::remainder(measured - real, 2.0f * std::numbers::pi_v<float>), 0.0f, 0.25f);
+}
+
 // Points of our designs that the LDraw frames the library writes must lay on the real
 // parts' features (LDraw units): studs, pivots, the fence's rail, the eyes.
 TEST(BrickLibraryShapeTest, LDrawFramesPutFeaturesWhereTheRealPartsHaveThem)
@@ -474,6 +507,8 @@ TEST(BrickLibraryShapeTest, LDrawFramesPutFeaturesWhereTheRealPartsHaveThem)
         {3482, "the hub's end", Vector3(0.4f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, 10.0f)},
         {4185, "the hub's end", Vector3(0.2f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, 5.0f)},
         {3650, "the disc's front face", Vector3(0.0f, 0.8f, 0.0f), Vector3(0.0f, -20.0f, 0.0f)},
+        {60483, "the axle hole", Vector3(0.0f, 0.4f, -0.4f), Vector3(0.0f, 0.0f, 0.0f)},
+        {60483, "the pin hole", Vector3(0.0f, 0.4f, 0.4f), Vector3(0.0f, 0.0f, 20.0f)},
     };
     for (const auto& feature : features)
     {
