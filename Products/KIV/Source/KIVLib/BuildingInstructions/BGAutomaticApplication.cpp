@@ -189,6 +189,9 @@ int BGAutomaticApplication::Expand(BIBrick* brick)
         return 0;
     }
     BIBrickSubstep* substep = static_cast<BIBrickSubstep*>(brick);
+    // A substep entered from inside itself would be entered again and again.
+    if (substepPath.Contains(brick))
+        return -1;
     auto stored = substepEvents.Find(substep);
     if (stored != substepEvents.end() && !IsEmptyResult(stored->second))
         return ReplaySubstep(EventList(stored->second), substep);
@@ -244,6 +247,38 @@ void BGAutomaticApplication::GenerateNested(BIBrickSubstep* key, u32 depth)
     }
 }
 
+void BGAutomaticApplication::KeepEventsOf(BIBrickSubstep* key, const EventList& list)
+{
+    // A list that reaches its own substep would make that substep a part of itself.
+    if (key && Reaches(list, key))
+        return;
+    substepEvents[key] = list;
+}
+
+bool BGAutomaticApplication::Reaches(const EventList& list, const BIBrickSubstep* key) const
+{
+    BasicSet<const BIBrickSubstep*> seen;
+    std::vector<const EventList*> open{&list};
+    while (!open.empty())
+    {
+        const EventList* walked = open.back();
+        open.pop_back();
+        for (const RefPointer<BIEvent>& event : *walked)
+        {
+            BIBrickSubstep* substep = SubstepOf(event.Get());
+            if (!substep)
+                continue;
+            if (substep == key)
+                return true;
+            if (!seen.Insert(substep).second)
+                continue;
+            if (const EventList* nested = substepEvents.Lookup(substep))
+                open.push_back(nested);
+        }
+    }
+    return false;
+}
+
 void BGAutomaticApplication::PopLevel()
 {
     if (!substepPath.IsEmpty())
@@ -266,7 +301,7 @@ int BGAutomaticApplication::ReplaySubstep(const EventList& list, BIBrick* subste
     currentGenerator = generator;
     EventList replayed = EventsOf(*generator);
     if (!IsEmptyResult(replayed) && (!substep || substep->IsSubstep()))
-        substepEvents[static_cast<BIBrickSubstep*>(substep)] = replayed;
+        KeepEventsOf(static_cast<BIBrickSubstep*>(substep), replayed);
     Notify(&BGAutomaticApplicationObserver::OnProgress, 1.0f);
     return 0;
 }
@@ -746,7 +781,7 @@ BIEvent* BGAutomaticApplication::LeaveSubstep(CameraOut camera)
     if (done && done->IsSubstep())
     {
         child->RemoveUnknownEvent(position);
-        substepEvents[static_cast<BIBrickSubstep*>(done)] = EventsOf(*child);
+        KeepEventsOf(static_cast<BIBrickSubstep*>(done), EventsOf(*child));
     }
     return passed;
 }

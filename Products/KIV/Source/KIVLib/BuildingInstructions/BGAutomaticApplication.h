@@ -134,6 +134,9 @@ private:
     void GenerateNested(BIBrickSubstep* key, u32 depth);
     int ReplaySubstep(const EventList& list, BIBrick* substep);
     void MergeStepEvents(BIBrickSubstep* key, BasicSet<BIBrickSubstep*>& merged);
+    // Keeps the list as the substep's own, unless it would lead back into that substep.
+    void KeepEventsOf(BIBrickSubstep* key, const EventList& list);
+    bool Reaches(const EventList& list, const BIBrickSubstep* key) const;
     void PopLevel();
     void NotifyProgress();
     // Steps 1 to 3 of a part backwards; false when the move ended there.

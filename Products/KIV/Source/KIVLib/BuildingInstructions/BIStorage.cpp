@@ -96,7 +96,7 @@ bool BIStorage::Load(const StorageScene2::BI& record, const BoneMap& bones, Scen
     if (loaded)
     {
         BISubstepEventMap scratch;
-        loaded = BuildEventMap(scratch) && PlaysEachPrimitiveOnce(scratch);
+        loaded = BuildEventMap(scratch) && PlaysEachPrimitiveOnce(scratch) && KeepsWholeModelApart(scratch);
     }
     if (!loaded)
         Clear();
@@ -148,6 +148,24 @@ bool BIStorage::PlaysEachPrimitiveOnce(const BISubstepEventMap& map) const
     for (const RefPointer<BIBrick>& brick : repository->GetBricks())
         primitives += brick && brick->IsPrimitive() ? 1 : 0;
     return placed.GetSize() == primitives;
+}
+
+// The guide plays the whole model's list as the substep of all the model's bricks. A stored
+// substep of those very bricks would then stand inside itself: entering it would enter the
+// whole model again, without end.
+bool BIStorage::KeepsWholeModelApart(const BISubstepEventMap& map)
+{
+    const BIEvent::EventList* top = map.Lookup(nullptr);
+    if (!top)
+        return false;
+    BIBrick::PrimitiveSet whole;
+    BIEvent::ApplyToBricks(*top, whole);
+    for (const auto& [substep, list] : map)
+    {
+        if (substep && substep->IsSameSet(whole))
+            return false;
+    }
+    return true;
 }
 
 bool BIStorage::CollectPlayedPrimitives(const BISubstepEventMap& map, const BIEvent::EventList& list,

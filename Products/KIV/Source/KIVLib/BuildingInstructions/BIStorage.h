@@ -78,8 +78,8 @@ public:
     void SetRepository(BIBrickRepository* bricks);
 
     // Reads a model's instruction record with a repository built from the scene, and checks
-    // that it can be played and places every brick of the scene once. False leaves the
-    // storage empty.
+    // that it can be played as stored and places every brick of the scene once. False leaves
+    // the storage empty.
     bool Load(const StorageScene2::BI& record, const BoneMap& bones, Scene* scene);
     // Appends the instruction to the model's records; false, with the records as they were,
     // when the scene saved no element or a part names an element the save did not map.
@@ -101,6 +101,7 @@ private:
     bool NamesEachElementOnce(const EventArray& stored, u32 depth) const;
     bool CollectNamedElements(const EventArray& stored, BasicSet<const PrimitiveElement*>& named, u32 depth) const;
     bool PlaysEachPrimitiveOnce(const BISubstepEventMap& map) const;
+    static bool KeepsWholeModelApart(const BISubstepEventMap& map);
 
     bool ConvertModelEvents(const BasicArray<RefPointer<StorageScene2::BIEvent>>& records,
                             const BoneMap& bones, EventArray& out, u32 depth) const;

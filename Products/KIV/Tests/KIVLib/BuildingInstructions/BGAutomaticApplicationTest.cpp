@@ -474,6 +474,61 @@ TEST_F(GuideNavigationTest, AStoredInstructionIsReplayedNotRegenerated)
     EXPECT_EQ(stopping->fractions, (std::vector<float>{0.33f, 0.66f}));
 }
 
+// Substep lists that lead back into their own substep, however they came to be, are never
+// entered from inside themselves: stepping stops where the chain would close.
+TEST_F(GuideNavigationTest, NoChainOfSubstepsReentersItself)
+{
+    struct Case
+    {
+        const char* name;
+        // Fills the substeps' lists and gives the whole model's list.
+        std::function<BIEvent::EventList()> lists;
+    };
+    const std::vector<Case> cases = {
+        {"a substep that holds itself",
+         [this] {
+             const u32 inner = Substep({1, 2});
+             application->GetSubstepEventMap()[substeps[0]] = List({0, 1, 0, inner});
+             return List({0, inner, 0, 3, 0, 4});
+         }},
+        {"two substeps that hold each other",
+         [this] {
+             const u32 inner = Substep({1, 2});
+             const u32 outer = Substep({1, 2, 3});
+             application->GetSubstepEventMap()[substeps[0]] = List({0, outer});
+             application->GetSubstepEventMap()[substeps[1]] = List({0, inner, 0, 3});
+             return List({0, outer, 0, 4});
+         }},
+        {"the whole model as one substep",
+         [this] {
+             const u32 whole = Substep({1, 2, 3, 4});
+             application->GetSubstepEventMap()[substeps[0]] = List({0, 1, 0, 2, 0, 3, 0, 4});
+             return List({0, whole});
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        bricks.clear();
+        substeps.clear();
+        ASSERT_NO_FATAL_FAILURE(Open({4}));
+        ASSERT_NO_FATAL_FAILURE(Play(c.lists()));
+        BIEvent::EventList applied;
+        u32 steps = 0;
+        while (steps < 20 && application->NextStep(applied, nullptr))
+            ++steps;
+        EXPECT_LT(steps, 20u);
+        EXPECT_LE(application->GetGeneratorDepth(), 3u);
+        u32 parts = 0;
+        while (parts < 20 && application->NextPart(true, nullptr))
+            ++parts;
+        EXPECT_LT(parts, 20u);
+    }
+    // The whole model's list is not taken for the substep of all its bricks when that
+    // substep has a list of its own.
+    EXPECT_EQ(Numbers(application->GetSubstepEventMap()[substeps[0]]), (std::vector<u32>{0, 1, 0, 2, 0, 3, 0, 4}));
+}
+
 TEST_F(GuideNavigationTest, SavingWithoutAGenerationClearsTheStorage)
 {
     ASSERT_NO_FATAL_FAILURE(Open({2}));

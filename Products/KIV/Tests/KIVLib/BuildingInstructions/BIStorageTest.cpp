@@ -218,6 +218,14 @@ TEST_F(BIStorageTest, InstructionsThatCannotBePlayedAreRefused)
              return Records{StepOf({PartOf(PartAt(0))}), StepOf({CameraOf(camera.Get())})};
          }},
         {"a step of steps holding one brick", [&] { return Records{StepOf({StepOf({PartOf(PartAt(0))})})}; }},
+        // The guide plays the whole model as the substep of all its bricks, which this
+        // instruction would then hold inside itself.
+        {"the whole model as one step of steps",
+         [&] {
+             return Records{StepOf({StepOf({PartOf(PartAt(0)), PartOf(PartAt(1)), PartOf(PartAt(2))}),
+                                    StepOf({PartOf(PartAt(3)), PartOf(PartAt(4))}),
+                                    StepOf({PartOf(PartAt(5)), PartOf(PartAt(6))})})};
+         }},
         {"a top-level part whose bones are all unknown",
          [&] {
              RefPointer<StorageScene2::Part> unknown(new StorageScene2::Part(Brick2x4));

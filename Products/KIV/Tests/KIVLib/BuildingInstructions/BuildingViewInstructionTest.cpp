@@ -84,10 +84,9 @@ protected:
         BuildingInstructionHolder::SetMaker(nullptr);
     }
 
-    RefPointer<StorageScene2> ReadFixture()
+    RefPointer<StorageScene2> ReadFixture(const std::string& name = "HouseWithInstruction.qbzml")
     {
-        std::ifstream in(std::string(KIVMAKER_KIVLIB_TEST_DATA) +
-                         "/BuildingInstructions/HouseWithInstruction.qbzml");
+        std::ifstream in(std::string(KIVMAKER_KIVLIB_TEST_DATA) + "/BuildingInstructions/" + name);
         std::stringstream text;
         text << in.rdbuf();
         RefPointer<StorageScene2> tree(new StorageScene2);
@@ -161,6 +160,37 @@ TEST_F(BuildingViewInstructionTest, AnInstructionThatCannotBeReadLeavesTheModelW
     view->Clear();
     EXPECT_FALSE(Instruction()->HasInstruction());
     EXPECT_FALSE(guide->last);
+}
+
+// Three bricks, one of which never reaches the scene (its bone is misspelt), with a guide
+// that holds the two left as one step of steps: played as stored, the whole model would be a
+// substep inside itself. The guide goes, the bricks stay, and a new guide plays to its end.
+TEST_F(BuildingViewInstructionTest, AGuideThatCannotBePlayedAsStoredIsRefusedAndANewOnePlays)
+{
+    RefPointer<StorageScene2> tree = ReadFixture("GuideNamingAMisspeltBone.qbzml");
+    ASSERT_EQ(tree->buildingInstructions.GetSize(), 1u);
+    ASSERT_NO_FATAL_FAILURE(Open(tree.Get()));
+    ASSERT_EQ(scene->GetBricks().GetSize(), 2u);
+
+    // As the guide mode plays a model: from its stored instruction when it has one.
+    RefPointer<BGAutomaticApplication> player = Make<BGAutomaticApplication>(nullptr);
+    player->Initialize(scene.Get(), Instruction()->GetStorage().Get());
+    player->SetProgram(Make<BIProgramGeneric>(true, true, 0.5f, 0.5f, 0.5f));
+    ASSERT_GE(player->GenerateAll(), 0);
+    BIEvent::EventList applied;
+    u32 steps = 0;
+    while (steps < 10 && player->NextStep(applied, nullptr))
+        ++steps;
+    EXPECT_LT(steps, 10u);
+    EXPECT_TRUE(player->IsAtEnd());
+    BIBrick::PrimitiveSet placed;
+    EXPECT_TRUE(
+        BIStorage::CollectPlayedPrimitives(player->GetSubstepEventMap(), player->GetTopLevelEvents(), placed, 0));
+    EXPECT_EQ(placed.GetSize(), 2u);
+    player->Clear();
+
+    EXPECT_FALSE(Instruction()->HasInstruction());
+    EXPECT_EQ(scene->GetBricks().GetSize(), 2u);
 }
 
 TEST_F(BuildingViewInstructionTest, NoModelOpensWhileInstructionsAreGenerated)
