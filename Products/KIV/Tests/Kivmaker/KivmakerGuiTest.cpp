@@ -594,8 +594,11 @@ TEST_F(KivmakerGuiTest, AFileNamedOnTheCommandLineGetsTheAlertsFileOpenGives)
             // The bricks are drawn once the load has finished, and its report comes with that.
             WaitForPicture([](const Testing::Picture& p) { return p.middle.red > p.middle.total / 20; });
             if (!entry.alerts.empty())
+            {
                 EXPECT_TRUE(WaitForError(entry.alerts.back())) << errors;
-            x.AskToClose();
+            }
+            // A quit request, which asks nothing of an older model opened untitled and changed.
+            program.terminate();
             ExpectCleanExit();
         }
         else
@@ -605,7 +608,9 @@ TEST_F(KivmakerGuiTest, AFileNamedOnTheCommandLineGetsTheAlertsFileOpenGives)
         }
         EXPECT_EQ(AlertsIn(errors), entry.alerts) << errors;
         if (!entry.console.empty())
+        {
             EXPECT_NE(errors.find(entry.console), std::string::npos) << errors;
+        }
     }
 }
 
