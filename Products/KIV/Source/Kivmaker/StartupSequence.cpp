@@ -582,7 +582,11 @@ void StartupSequence::Tick()
         application->Quit(0);
         return;
     }
-    if (modelLoad.IsRunning() && !view->IsLoading())
+    ReportCommandLineModel();
+    // The load's report waits for the read's alerts, which the heartbeat ticks inside: File >
+    // Open tells of the read first.
+    const bool readTold = !reportingRead && !unreportedRead;
+    if (modelLoad.IsRunning() && !view->IsLoading() && readTold)
         FinishLoad();
     else if (modelLoad.IsRunning())
         TraceScenePhase(view->GetLoadState());
@@ -630,6 +634,9 @@ void StartupSequence::TearDown()
     // below.
     if (modelRead.valid())
         modelRead.wait();
+    // A quit before the first tick leaves the read untold; its paths hold folders of the
+    // storage, which goes below.
+    unreportedRead.reset();
     ImageFilePrefetch::Get().Clear();
     if (!application)
         return;

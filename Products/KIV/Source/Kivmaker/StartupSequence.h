@@ -6,9 +6,11 @@
 #include "Base/UpdateObserver.h"
 #include "KIVLib/BuildingView/BrickConnectSceneManagerHost.h"
 #include "KIVLib/Application/InterfaceScripts.h"
+#include "KIVLib/Application/KIVApplication.h"
 #include "KIVLib/Core/KIVErrorHandler.h"
 #include "KIVLib/Core/ModelLoadLifecycle.h"
 #include "Platform/Qt/ApplicationStartup.h"
+#include "Storage/Path.h"
 
 #include <chrono>
 #include <future>
@@ -123,7 +125,10 @@ private:
     // of its own from the moment the brick library is there while the interface is made.
     struct ModelRead
     {
-        RefPointer<StorageScene2> model;
+        // Read as File > Open reads it.
+        KIVApplication::ModelFileRead file;
+        // The file in the program's form.
+        Path path;
         // The program path of a model of the program's own format; empty otherwise.
         String documentFile;
         // Why it could not be read, for the console.
@@ -137,6 +142,9 @@ private:
     // false when the program is asked to quit meanwhile.
     bool FillPaletteFromModel(const StorageScene2& model);
     void LoadModel(const String& nativePath);
+    // What File > Open tells of the command line's model, told once the edit screen is up; a
+    // model of an older version goes the desktop's open way, with its question.
+    void ReportCommandLineModel();
     void FinishLoad();
     // The loaded model's file becomes the document: the title names it and Save writes it.
     void OpenAsDocument(const String& file);
@@ -156,8 +164,13 @@ private:
     KIVErrorHandler errorHandler;
     ErrorRoot* errorRoot = nullptr;
     RefPointer<KIVApplication> application;
-    // The alert for a command-line model that could not be read, shown once the run loop runs.
-    RefPointer<UpdateObserver> unreadModelAlert;
+    // The read of the command line's model until the user has been told of it.
+    std::optional<ModelRead> unreportedRead;
+    // True while its alerts are up: the heartbeat ticks on inside them.
+    bool reportingRead = false;
+    // What the load's report needs of the read.
+    bool storedGuide = false;
+    u32 misplacedOnRead = 0;
     RefPointer<KIVWindow> window;
     RefPointer<OpenGLRender> render;
     RefPointer<RenderControlManager> controls;

@@ -1,7 +1,6 @@
 #include "Kivmaker/StartupSequence.h"
 
 #include "Base/AString.h"
-#include "Base/MainUpdater.h"
 #include "Base/Platform.h"
 #include "Base/TextEncoding.h"
 #include "Base/TraceHook.h"
@@ -10,14 +9,12 @@
 #include "KIVLib/Application/KIVUtilities.h"
 #include "KIVLib/BuildingView/BrickConnectSceneControl.h"
 #include "KIVLib/BuildingView/BrickConnectSceneManager.h"
-#include "KIVLib/Core/KIVModelFiles.h"
 #include "KIVLib/Core/BrickPalette.h"
-#include "ModelIO/ModelLoaderAbstract.h"
+#include "KIVLib/Modes/StartupDelayedCommand.h"
 #include "ModelIO/ModelLoaderError.h"
 #include "Platform/Qt/KIVWindow.h"
 #include "Storage/Path.h"
 
-#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -29,8 +26,6 @@
 namespace VARO {
 
 namespace {
-
-constexpr const char* kModelInsideQBZ = "IMAGE100.QBZML";
 
 std::string ToNative(const String& text)
 {
@@ -54,20 +49,6 @@ void TraceLoadPhase(const char* phase)
     Trace(String(phase));
 }
 
-bool EndsWithNoCase(const std::string& text, const std::string& ending)
-{
-    if (text.size() < ending.size())
-        return false;
-    for (std::size_t i = 0; i < ending.size(); ++i)
-    {
-        const char a = text[text.size() - ending.size() + i];
-        if (std::tolower(static_cast<unsigned char>(a)) !=
-            std::tolower(static_cast<unsigned char>(ending[i])))
-            return false;
-    }
-    return true;
-}
-
 // One indented line per record of the read.
 std::string DescribeRecords(const ModelLoader& loader)
 {
@@ -81,30 +62,6 @@ std::string DescribeRecords(const ModelLoader& loader)
     return reasons;
 }
 
-// The in-window alert answers only once the run loop runs and the edit screen is up: it waits
-// for the heartbeat's first tick.
-class UnreadCommandLineModelAlert : public UpdateObserver
-{
-public:
-    explicit UnreadCommandLineModelAlert(KIVApplication* shownBy) : application(shownBy) {}
-
-    void Update() override
-    {
-        Disconnect();
-        if (application)
-            application->ReportDamagedModelFile();
-    }
-
-private:
-    RefPointer<KIVApplication> application;
-};
-
-void ShowUnreadModelAlertSoon(KIVApplication* application, RefPointer<UpdateObserver>& alert)
-{
-    alert = Make<UnreadCommandLineModelAlert>(application);
-    alert->Connect(MainUpdater::Get().Get());
-}
-
 } // namespace
 
 StartupSequence::ModelRead StartupSequence::ReadModel(const String& nativePath, BrickDatabase* database)
@@ -113,39 +70,29 @@ StartupSequence::ModelRead StartupSequence::ReadModel(const String& nativePath, 
     const std::string native = ToNative(nativePath);
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(native, error);
-    if (error || !std::filesystem::is_regular_file(absolute, error))
+    const String file = Platform::NativePathToPath(FromNative(error ? native : absolute.string()));
+    read.path.Append(file);
+    read.file = KIVApplication::ReadModelFile(read.path, database);
+    const ModelLoader* loader = read.file.loader.Get();
+    const std::string reasons = loader ? DescribeRecords(*loader) : std::string();
+    if (read.file.model)
     {
-        read.failure = "cannot open the model \"" + native + "\": no such file";
-        return read;
-    }
-    Path path;
-    path.Append(Platform::NativePathToPath(FromNative(absolute.string())));
-    // A QBZ file is a zip archive; the model is one of its members.
-    if (EndsWithNoCase(native, ".qbz"))
-        path.Append(String(kModelInsideQBZ));
-
-    RefPointer<StorageScene2> model = Make<StorageScene2>();
-    RefPointer<ModelLoaderAbstract> loader = Make<ModelLoaderAbstract>(database);
-    const bool whole = loader->Load(path, *model, 0);
-    // A fault of some parts or of the stored instruction costs only those, as in File > Open:
-    // the user is told and the rest of the model opens.
-    if (whole || KIVModelFiles::EvaluateLoaderErrors(loader.Get(), model.Get()))
-    {
-        if (!whole)
-        {
-            ReportToConsole("parts of the model \"" + native + "\" could not be read:" + DescribeRecords(*loader));
-            KIVModelFiles::ShowLoaderErrors(loader.Get());
-        }
+        // A fault of some parts or of the stored instruction costs only those.
+        if (loader)
+            ReportToConsole("parts of the model \"" + native + "\" could not be read:" + reasons);
         // A model of the program's own format is the document that Save writes back; one of
-        // another format stays untitled, as when it is opened from the menu.
-        if (loader->GetDecidingAttempt() == ModelLoaderAbstract::QBZML5Attempt)
-            read.documentFile = Platform::NativePathToPath(FromNative(absolute.string()));
-        read.model = model;
+        // another format stays untitled.
+        if (!read.file.otherFormat)
+            read.documentFile = file;
         return read;
     }
-    const std::string reasons = DescribeRecords(*loader);
-    read.failure =
-        "cannot read the model \"" + native + "\"" + (reasons.empty() ? std::string(".") : ":" + reasons);
+    if (read.file.oldFormat)
+        ReportToConsole("the model \"" + native + "\" is of an older version");
+    else if (!std::filesystem::exists(absolute, error))
+        read.failure = "cannot open the model \"" + native + "\": no such file";
+    else
+        read.failure =
+            "cannot read the model \"" + native + "\"" + (reasons.empty() ? std::string(".") : ":" + reasons);
     return read;
 }
 
@@ -191,15 +138,17 @@ void StartupSequence::LoadModel(const String& nativePath)
     application->SetDocumentPath(Path());
     documentFile = String();
     TraceLoadPhase("Model load: reading");
-    const ModelRead read = TakeReadModel(nativePath);
+    ModelRead read = TakeReadModel(nativePath);
+    // The console keeps the reasons; the user is told as File > Open tells.
     if (!read.failure.empty())
-    {
-        // The console keeps the reasons; the user is told as File > Open tells.
         ReportToConsole(read.failure);
-        ShowUnreadModelAlertSoon(application.Get(), unreadModelAlert);
-    }
     documentFile = read.documentFile;
-    const RefPointer<StorageScene2> model = read.model;
+    const RefPointer<StorageScene2> model = read.file.model;
+    storedGuide = model && !model->buildingInstructions.IsEmpty();
+    misplacedOnRead = read.file.misplaced;
+    // The report needs no model; the load holds it as long as it needs it.
+    read.file.model = nullptr;
+    unreportedRead = std::move(read);
     if (!model || IsTerminationRequested())
         return;
     TraceLoadPhase("Model load: matching the bricks");
@@ -208,6 +157,21 @@ void StartupSequence::LoadModel(const String& nativePath)
     TraceLoadPhase("Model load: building the scene");
     view->OnLoadStarted(model.Get());
     modelLoad.Begin();
+}
+
+void StartupSequence::ReportCommandLineModel()
+{
+    // The in-window alert answers only once the run loop runs and the edit screen is up.
+    if (!unreportedRead || reportingRead || (startupCommand && startupCommand->IsPending()))
+        return;
+    const ModelRead read = std::move(*unreportedRead);
+    unreportedRead.reset();
+    reportingRead = true;
+    if (read.file.oldFormat)
+        application->OpenFile(read.path);
+    else
+        application->ReportModelFileRead(read.file);
+    reportingRead = false;
 }
 
 void StartupSequence::FinishLoad()
@@ -223,17 +187,15 @@ void StartupSequence::FinishLoad()
     TraceLoadPhase(loaded ? "Model load: done" : "Model load: stopped, the scene is empty");
     if (loaded && !documentFile.IsEmpty())
         OpenAsDocument(documentFile);
-    const u32 missing = view->GetMissingBrickCount();
-    const u32 unplaceable = view->GetUnplaceableBrickCount();
-    if (loaded && (missing != 0 || unplaceable != 0))
-        ReportToConsole(std::to_string(missing) + " bricks of the model are not in the brick library and " +
-                        std::to_string(unplaceable) + " could not be placed.");
-    const u32 leftOut = view->GetLeftOutOnReadCount();
-    if (loaded && leftOut != 0)
-        ReportToConsole(std::to_string(leftOut) + " parts of the file could not be read and were left out.");
-    if (loaded && view->IsTruncatedOnRead())
-        ReportToConsole("The file places more parts than can be loaded; the rest of the model was left out.");
     view->RequestRedraw(true);
+    // The report File > Open gives after its load.
+    if (loaded && !view->IsLoadAborted())
+    {
+        application->ShowLoadReport(view->GetMissingBrickCount(), view->GetUnplaceableBrickCount(),
+                                    view->GetLeftOutOnReadCount(), view->IsTruncatedOnRead(), misplacedOnRead);
+        if (storedGuide)
+            application->ReportRefusedStoredGuide(view.Get());
+    }
 }
 
 void StartupSequence::OpenAsDocument(const String& file)

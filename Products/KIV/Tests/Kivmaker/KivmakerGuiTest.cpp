@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -504,31 +505,112 @@ TEST_F(KivmakerGuiTest, InDeveloperModeTheConsoleKeyShowsAndHidesTheConsole)
     ExpectCleanExit();
 }
 
-// The reasons go to the error output; the user gets the alert File > Open gives (the program
-// with its test hooks answers alerts on stderr).
-TEST_F(KivmakerGuiTest, AModelThatCannotBeReadIsReportedAndTheViewStaysEmpty)
+// Every "Alert: " the program wrote, title and message, in order.
+std::vector<std::string> AlertsIn(const std::string& errors)
+{
+    std::vector<std::string> alerts;
+    const std::string marker = "Alert: ";
+    for (std::size_t at = errors.find(marker); at != std::string::npos; at = errors.find(marker, at + 1))
+    {
+        const std::size_t titleEnd = errors.find('\n', at);
+        const std::size_t messageEnd = titleEnd == std::string::npos ? titleEnd : errors.find('\n', titleEnd + 1);
+        alerts.push_back(errors.substr(at, messageEnd == std::string::npos ? std::string::npos : messageEnd - at));
+    }
+    return alerts;
+}
+
+// A file named on the command line, as the desktop names it to open it, gets exactly the
+// alerts File > Open gives for it, each with its true reason; the reasons also go to the
+// error output. A file that does not open leaves the empty view; a good one gets no alert.
+TEST_F(KivmakerGuiTest, AFileNamedOnTheCommandLineGetsTheAlertsFileOpenGives)
 {
     const std::map<std::string, std::string> texts = Testing::EnglishTexts();
-    const std::string alert = "Alert: " + texts.at("UNABLETOLOADFILE") + "\n" + texts.at("PARSER_LOADFILEERROR");
+    const auto alert = [&texts](const char* title, const char* message) {
+        return "Alert: " + texts.at(title) + "\n" + texts.at(message);
+    };
+    const std::string damaged = alert("UNABLETOLOADFILE", "PARSER_LOADFILEERROR");
+    const std::string notOpened = alert("UNABLETOLOADFILE", "PATH_LOADFILEERROR");
+
     const std::string broken = home.Child("broken.qbzml");
     std::ofstream(broken) << "<QBZML versionMajor=\"5\"><Bricks><Brick";
+    const std::string text = home.Child("notes.qbz");
+    std::ofstream(text) << "A shopping list, not a model.\nBread\nMilk\n";
+    const std::string empty = home.Child("empty.qbz");
+    std::ofstream(empty).flush();
+    const std::string cut = WriteModel(Testing::RedBricksDocument(), "cut.qbz");
+    std::filesystem::resize_file(cut, std::filesystem::file_size(cut) / 2);
+    const std::string folder = home.Child("folder.qbz");
+    std::filesystem::create_directory(folder);
+    const std::string unreadable = WriteModel(Testing::RedBricksDocument(), "unreadable.qbz");
+    std::filesystem::permissions(unreadable, std::filesystem::perms::none);
+    // Permissions do not hold the superuser back: there the file is readable after all.
+    const bool unreadableForUs = !std::ifstream(unreadable).is_open();
+    const std::string unknownPart = home.Child("unknown part.ldr");
+    std::ofstream(unknownPart) << Testing::RedBricksLDraw() << "1 4 0 -48 0 1 0 0 0 1 0 0 0 1 987654.dat\n";
+    std::string guideDocument = Testing::RedBricksDocument();
+    const std::size_t end = guideDocument.rfind("</QBZML>");
+    ASSERT_NE(end, std::string::npos);
+    guideDocument.insert(end, "<BuildingInstructions><BuildingInstruction><Step><PartRef partRef=\"999999\"/>"
+                              "</Step></BuildingInstruction></BuildingInstructions>");
+    const std::string unusableGuide = WriteModel(guideDocument, "unusable guide.qbzml");
+    const std::string older = home.Child("older.qbzml");
+    ASSERT_NO_FATAL_FAILURE(Testing::WriteOlderRedBricksFile(older));
+    const std::string good = WriteModel(Testing::RedBricksDocument(), "good.qbz");
+
     const struct
     {
         std::string path;
-        std::string message;
+        std::vector<std::string> alerts;
+        bool opens;
+        std::string console;
     } cases[] = {
-        {home.Child("missing.qbzml"), "cannot open the model"},
-        {broken, "cannot read the model"},
+        {text, {damaged}, false, "cannot read the model"},
+        {empty, {damaged}, false, "cannot read the model"},
+        {cut, {damaged}, false, "cannot read the model"},
+        {broken, {damaged}, false, "cannot read the model"},
+        {folder, {notOpened}, false, "cannot read the model"},
+        {unreadable, {notOpened}, false, "cannot read the model"},
+        {home.Child("missing.qbzml"), {notOpened}, false, "cannot open the model"},
+        {unknownPart, {alert("DIALOGWARNING", "LEFTOUTPARTONLOAD")}, true, ""},
+        {unusableGuide, {alert("UNABLETOLOADFILE", "BI_LOADFILEERROR")}, true, ""},
+        // The question File > Open asks, answered with its first button: open it anyway.
+        {older, {alert("DIALOGWARNING", "LOADOFOLDMODELS")}, true, ""},
+        {good, {}, true, ""},
     };
     for (const auto& entry : cases)
     {
         SCOPED_TRACE(entry.path);
+        if (entry.path == unreadable && !unreadableForUs)
+        {
+            std::printf("[ SKIPPED  ] the unreadable file's row: this process reads it in spite of its "
+                        "permissions (the superuser does)\n");
+            continue;
+        }
         x.Forget();
         errors.clear();
-        ASSERT_NO_FATAL_FAILURE(Start({QString::fromStdString(entry.path)}, KIVMAKER_UNDER_TEST_EXECUTABLE));
-        ExpectEmptyViewThenCloseIt();
-        EXPECT_NE(errors.find(entry.message), std::string::npos) << errors;
-        EXPECT_NE(errors.find(alert), std::string::npos) << errors;
+        ASSERT_NO_FATAL_FAILURE(Start({QString::fromStdString(entry.path)}));
+        if (entry.opens)
+        {
+            // The bricks are drawn once the load has finished, and its report comes with that.
+            WaitForPicture([](const Testing::Picture& p) { return p.middle.red > p.middle.total / 20; });
+            if (!entry.alerts.empty())
+            {
+                EXPECT_TRUE(WaitForError(entry.alerts.back())) << errors;
+            }
+            // A quit request, which asks nothing of an older model opened untitled and changed.
+            program.terminate();
+            ExpectCleanExit();
+        }
+        else
+        {
+            EXPECT_TRUE(WaitForError(entry.alerts.back())) << errors;
+            ExpectEmptyViewThenCloseIt();
+        }
+        EXPECT_EQ(AlertsIn(errors), entry.alerts) << errors;
+        if (!entry.console.empty())
+        {
+            EXPECT_NE(errors.find(entry.console), std::string::npos) << errors;
+        }
     }
 }
 

@@ -22,6 +22,7 @@
 #include "KIVLib/Core/ModelLoadLifecycle.h"
 #include "KIVLib/Widgets/PreferencesControl.h"
 #include "KIVLib/Core/BrickPalette.h"
+#include "ModelIO/ModelLoader.h"
 #include "ModelIO/ModelLoaderHandler.h"
 #include "Platform/Qt/Application.h"
 #include "Render/OpenGLRender/PostProcessor.h"
@@ -140,8 +141,31 @@ public:
     // for a name that is only an extension.
     bool CompleteSavePath(Path& path, int typeIndex, const BasicArray<FileType>& types, int& formatIndex);
 
+    // What reading a model file found, before the user is told anything: the model when it
+    // may open, and what to report. The read touches only the file and the brick library,
+    // so it may run on any thread; the report is the main thread's.
+    struct ModelFileRead
+    {
+        // Null when the file does not open as it is.
+        RefPointer<StorageScene2> model;
+        // Of an older version: opened only after the question, by every reader.
+        bool oldFormat = false;
+        // An LDraw model: it opens untitled, to be saved anew in the program's own format.
+        bool otherFormat = false;
+        // Nothing in it could be read.
+        bool damaged = false;
+        // The reader whose errors the user is shown; null when there are none to show.
+        RefPointer<ModelLoader> loader;
+        // Bricks the read left out because they stood at no place a model can hold.
+        u32 misplaced = 0;
+    };
+
     // Model files (KIVApplicationModelFiles.cpp). Null asks with the open panel.
     bool LoadModelFile(const Path* path);
+    // Reads as File > Open does; the stored model's bricks are checked against the database.
+    static ModelFileRead ReadModelFile(const Path& path, BrickDatabase* database);
+    // The alerts File > Open gives for what a read found.
+    void ReportModelFileRead(const ModelFileRead& read);
     // otherFormat: the file is an LDraw model, read into storedModel to open untitled.
     bool TryLoadModelFile(const Path& path, bool& oldFormat, bool& otherFormat);
     // The alert for a model file with nothing readable in it.
@@ -284,8 +308,8 @@ private:
     void StartWatchingLoad(const char* progressText);
     void StartImport(StorageScene2* model);
     void StoreRecentModels();
-    bool ReadLDrawModel(const Path& source);
-    bool ValidateStoredModel();
+    // The brick library that reads and checks the models the view loads.
+    BrickDatabase* ModelDatabase();
     void StartUntitledModelLoad();
 
     RefPointer<Window> mainWindow;

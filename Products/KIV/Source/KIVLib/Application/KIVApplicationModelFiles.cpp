@@ -11,6 +11,7 @@
 #include "KIVLib/BuildingInstructions/BI.h"
 #include "KIVLib/BuildingView/BrickConnectSceneManager.h"
 #include "KIVLib/Commands/GenerateBuildingGuideCommand.h"
+#include "KIVLib/Core/KIVModelFiles.h"
 #include "ModelIO/ModelLoaderAbstract.h"
 #include "ModelIO/ModelLoaderQBZML5.h"
 #include "ModelIO/ModelSaverLDraw.h"
@@ -178,39 +179,75 @@ bool KIVApplication::LoadModelFile(const Path* path)
     return LoadOldModelFile(*path);
 }
 
-bool KIVApplication::TryLoadModelFile(const Path& path, bool& oldFormat, bool& otherFormat)
+KIVApplication::ModelFileRead KIVApplication::ReadModelFile(const Path& path, BrickDatabase* database)
 {
-    oldFormat = false;
-    otherFormat = false;
-    storedModel = Make<StorageScene2>();
+    ModelFileRead read;
+    read.model = Make<StorageScene2>();
     Path source = path;
     if (path.OpenDirectory(false))
         source.Append(String(kModelMember));
-    const RefPointer<ModelLoaderQBZML5> loader = Make<ModelLoaderQBZML5>(brickDatabase.Get());
-    const bool read = loader->Load(source, *storedModel, ModelLoader::LoadSkipJoints);
-    misplacedOnRead = ModelLoaderAbstract::CountMisplacedBricks(loader->GetErrors());
-    if (!read)
+    const RefPointer<ModelLoaderQBZML5> loader = Make<ModelLoaderQBZML5>(database);
+    const bool whole = loader->Load(source, *read.model, ModelLoader::LoadSkipJoints);
+    read.misplaced = ModelLoaderAbstract::CountMisplacedBricks(loader->GetErrors());
+    if (!whole)
     {
-        oldFormat = (loader->GetErrorFlags() & ModelLoader::versionError) != 0;
-        otherFormat = !oldFormat && ReadLDrawModel(source);
-        if (otherFormat)
-            return ValidateStoredModel();
-        // Nothing in it could be read (an empty file): damaged, never an empty model.
-        if (!oldFormat && (loader->GetErrorFlags() & ModelLoader::contentError) != 0)
+        read.oldFormat = (loader->GetErrorFlags() & ModelLoader::versionError) != 0;
+        if (read.oldFormat)
         {
-            ReportDamagedModelFile();
-            storedModel = nullptr;
-            return false;
+            read.model = nullptr;
+            return read;
         }
-        if (!oldFormat)
-            KIVUtilities::Get()->ShowLoaderErrors(loader.Get());
-        if (oldFormat || !KIVUtilities::Get()->EvaluateLoaderErrors(loader.Get(), storedModel.Get()))
+        const RefPointer<StorageScene2> ldraw = Make<StorageScene2>();
+        const RefPointer<ModelLoaderAbstract> anyReader = Make<ModelLoaderAbstract>(database);
+        if (anyReader->Load(source, *ldraw, ModelLoader::LoadSkipJoints) &&
+            anyReader->GetDecidingAttempt() == ModelLoaderAbstract::LDrawAttempt)
         {
-            storedModel = nullptr;
-            return false;
+            read.otherFormat = true;
+            read.model = ldraw;
+            read.misplaced = ModelLoaderAbstract::CountMisplacedBricks(anyReader->GetAcceptedRecords());
+        }
+        // Nothing in it could be read (an empty file): damaged, never an empty model.
+        else if ((loader->GetErrorFlags() & ModelLoader::contentError) != 0)
+        {
+            read.damaged = true;
+            read.model = nullptr;
+            return read;
+        }
+        else
+        {
+            read.loader = loader;
+            if (!KIVModelFiles::EvaluateLoaderErrors(loader.Get(), read.model.Get()))
+            {
+                read.model = nullptr;
+                return read;
+            }
         }
     }
-    return ValidateStoredModel();
+    if (database)
+        StoredModelValidator::ValidateBricks(*database, *read.model);
+    return read;
+}
+
+void KIVApplication::ReportModelFileRead(const ModelFileRead& read)
+{
+    if (read.damaged)
+        ReportDamagedModelFile();
+    else if (read.loader)
+        KIVUtilities::Get()->ShowLoaderErrors(read.loader.Get());
+}
+
+bool KIVApplication::TryLoadModelFile(const Path& path, bool& oldFormat, bool& otherFormat)
+{
+    const ModelFileRead read = ReadModelFile(path, ModelDatabase());
+    oldFormat = read.oldFormat;
+    otherFormat = read.otherFormat;
+    ReportModelFileRead(read);
+    storedModel = read.model;
+    misplacedOnRead = read.misplaced;
+    if (!storedModel)
+        return false;
+    metas = storedModel->metas;
+    return true;
 }
 
 void KIVApplication::ReportDamagedModelFile()
@@ -234,36 +271,16 @@ void KIVApplication::ReportRefusedStoredGuide(BrickConnectSceneControl* view)
     MessageBox(1, LocalizedString::TextOf("BI_LOADFILEERROR"), &title, &ok, &none, &none);
 }
 
-bool KIVApplication::ReadLDrawModel(const Path& source)
+BrickDatabase* KIVApplication::ModelDatabase()
 {
-    const RefPointer<StorageScene2> model = Make<StorageScene2>();
-    const RefPointer<ModelLoaderAbstract> loader = Make<ModelLoaderAbstract>(brickDatabase.Get());
-    if (!loader->Load(source, *model, ModelLoader::LoadSkipJoints) ||
-        loader->GetDecidingAttempt() != ModelLoaderAbstract::LDrawAttempt)
-        return false;
-    storedModel = model;
-    misplacedOnRead = ModelLoaderAbstract::CountMisplacedBricks(loader->GetAcceptedRecords());
-    return true;
-}
-
-bool KIVApplication::ValidateStoredModel()
-{
-    metas = storedModel->metas;
     BrickConnectSceneControl* view = GetBuildingView();
-    BrickDatabase* database =
-        view && view->GetSceneManager() ? view->GetSceneManager()->GetBrickDatabase() : brickDatabase.Get();
-    if (database)
-        StoredModelValidator::ValidateBricks(*database, *storedModel);
-    return true;
+    return view && view->GetSceneManager() ? view->GetSceneManager()->GetBrickDatabase() : brickDatabase.Get();
 }
 
 bool KIVApplication::LoadModelAnyFormat(const Path& path)
 {
     storedModel = Make<StorageScene2>();
-    BrickConnectSceneControl* view = GetBuildingView();
-    BrickDatabase* database =
-        view && view->GetSceneManager() ? view->GetSceneManager()->GetBrickDatabase() : brickDatabase.Get();
-    if (!KIVUtilities::Get()->LoadModel(path, storedModel.Get(), database, true, &misplacedOnRead))
+    if (!KIVUtilities::Get()->LoadModel(path, storedModel.Get(), ModelDatabase(), true, &misplacedOnRead))
     {
         storedModel = nullptr;
         return false;

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <future>
 #include <iterator>
 #include <regex>
 #include <set>
@@ -296,6 +297,44 @@ TEST_F(KIVApplicationDocumentTest, AnEmptyModelFileIsRefusedAsDamagedAndNotRemem
             << application->messages[0];
         EXPECT_TRUE(application->GetRecentModels().IsEmpty());
         EXPECT_FALSE(application->GetDocumentPath().GetDirectory()) << "untitled";
+    }
+}
+
+// A read on another thread (the command line's, while the program starts) reports on the main
+// thread exactly what File > Open reports, and a file that cannot be opened says so: it is
+// not called damaged.
+TEST_F(KIVApplicationDocumentTest, AReadElsewhereReportsWhatFileOpenReportsWithTheTrueReason)
+{
+    std::ofstream(Native("models/empty.qbz")).flush();
+    std::ofstream(Native("models/junk.qbz")) << "this is no model at all\n";
+    std::filesystem::create_directories(Native("models/folder.qbz"));
+    const struct
+    {
+        const char* name;
+        const char* reason;
+    } cases[] = {
+        {"models/missing.qbz", "PATH_LOADFILEERROR"},
+        {"models/folder.qbz", "PATH_LOADFILEERROR"},
+        {"models/empty.qbz", "PARSER_LOADFILEERROR"},
+        {"models/junk.qbz", "PARSER_LOADFILEERROR"},
+    };
+    for (const auto& entry : cases)
+    {
+        SCOPED_TRACE(entry.name);
+        const Path path = PathOf(Native(entry.name));
+        application->messages.clear();
+        EXPECT_FALSE(application->LoadModelFile(&path));
+        const std::vector<std::string> opened = application->messages;
+        ASSERT_EQ(opened.size(), 1u);
+        EXPECT_NE(opened[0].find(entry.reason), std::string::npos) << opened[0];
+
+        application->messages.clear();
+        const KIVApplication::ModelFileRead read =
+            std::async(std::launch::async, &KIVApplication::ReadModelFile, path, database.Get()).get();
+        EXPECT_EQ(read.model, nullptr);
+        EXPECT_FALSE(read.oldFormat);
+        application->ReportModelFileRead(read);
+        EXPECT_EQ(application->messages, opened);
     }
 }
 
