@@ -73,6 +73,22 @@ class CheckFileLocalNamesTest(unittest.TestCase):
                 self.assertEqual(result.returncode, 1, result.stdout)
                 self.assertIn("Helper is file-local in 2 files", result.stdout)
 
+    def test_names_after_an_extern_c_block_are_seen(self):
+        cases = {
+            "included header": 'extern "C" {\n#include <lua.h>\n}\n\n'
+                               "namespace VARO {\nnamespace {\nconst int Helper[2] = {1, 2};\n}\n}\n",
+            "declarations": 'extern "C" {\nint lua_gettop(void* state);\n}\n'
+                            "namespace {\nint Helper() { return 1; }\n}\n",
+            "inside the anonymous namespace": 'namespace {\nextern "C" {\nint lua_gettop(void* state);\n}\n'
+                                              "int Helper = 1;\n}\n",
+        }
+        for kind, text in cases.items():
+            with self.subTest(kind=kind):
+                result = self.run_on_two_files(text, text)
+                self.assertEqual(result.returncode, 1, result.stdout)
+                self.assertIn("Helper is file-local in 2 files", result.stdout)
+                self.assertNotIn("lua_gettop", result.stdout)
+
     def test_what_only_looks_like_a_local_name_is_not_reported(self):
         cases = {
             "named namespace": "namespace VARO {\nint Helper() { return 1; }\n}\n",

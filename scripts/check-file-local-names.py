@@ -17,7 +17,8 @@ import os
 import re
 import sys
 
-TOKEN = re.compile(r"[A-Za-z_]\w*|\d[\w.']*|::|->|\S")
+# A literal, already emptied to "", is one token: `extern "C" {` must read as such.
+TOKEN = re.compile(r"\"\"|[A-Za-z_]\w*|\d[\w.']*|::|->|\S")
 IDENTIFIER = re.compile(r"[A-Za-z_]\w*$")
 # A macro's invocation (a test, a registration) declares no name of its own.
 MACRO = re.compile(r"[A-Z][A-Z0-9_]+$")
@@ -232,7 +233,8 @@ class FileLocalNames:
                 continue
             if token == "{":
                 if statement[:2] == ["extern", '""']:
-                    index = self._walk(index + 1, scope, local)
+                    # Names of another language's linkage are one entity in every file.
+                    index = self._walk(index + 1, scope, False)
                     statement = []
                     continue
                 end = skip_balanced(tokens, index, "{", "}")

@@ -40,6 +40,7 @@ public:
             return false;
         DropSocket();
         received.clear();
+        certificateRefused = false;
         socket = std::make_unique<QSslSocket>();
         Watch(encrypted);
         state = State::Connecting;
@@ -102,12 +103,13 @@ private:
         else
             QObject::connect(watched, &QAbstractSocket::connected, [this] { OnUp(); });
         QObject::connect(watched, &QIODevice::readyRead, [this] { TakeReceived(); });
-        QObject::connect(watched, &QAbstractSocket::errorOccurred, [this](QAbstractSocket::SocketError) { OnEnded(); });
+        QObject::connect(watched, &QAbstractSocket::errorOccurred,
+                         [this](QAbstractSocket::SocketError error) { OnError(error); });
         QObject::connect(watched, &QAbstractSocket::disconnected, [this] { OnEnded(); });
     }
 
     // The connection fails on its own; the log says why.
-    void TraceRefusedCertificate(const QList<QSslError>& errors) const
+    void TraceRefusedCertificate(const QList<QSslError>& errors)
     {
         QStringList reasons;
         for (const QSslError& error : errors)
@@ -117,6 +119,25 @@ private:
                                  .arg(hostPort)
                                  .arg(reasons.join(QStringLiteral("; ")));
         Trace(FromQString(line));
+        certificateRefused = true;
+    }
+
+    // A handshake refused for any other reason (a protocol version too old, an address
+    // that answers without encryption) is as worth a line as a refused certificate.
+    void TraceRefusedHandshake() const
+    {
+        const QString line = QStringLiteral("Network: refused the encrypted connection to %1:%2: %3")
+                                 .arg(hostName)
+                                 .arg(hostPort)
+                                 .arg(socket ? socket->errorString() : QStringLiteral("no reason given"));
+        Trace(FromQString(line));
+    }
+
+    void OnError(QAbstractSocket::SocketError error)
+    {
+        if (error == QAbstractSocket::SslHandshakeFailedError && state == State::Connecting && !certificateRefused)
+            TraceRefusedHandshake();
+        OnEnded();
     }
 
     void OnUp()
@@ -156,6 +177,8 @@ private:
     QString hostName;
     u16 hostPort = 0;
     State state = State::Idle;
+    // Its own line said why; the handshake failure that follows needs none.
+    bool certificateRefused = false;
     std::deque<u8> received;
 };
 

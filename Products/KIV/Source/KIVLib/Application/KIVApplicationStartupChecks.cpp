@@ -2,6 +2,7 @@
 #include "Base/Version.h"
 #include "KIVLib/Application/KIVApplication.h"
 #include "KIVLib/Core/PreferencesStore.h"
+#include "KIVLib/Web/BricksDownloaderHandler.h"
 #include "Storage/Descriptor.h"
 #include "Storage/Directory.h"
 
@@ -71,6 +72,10 @@ bool IsNamed(const String& entry, const BasicArray<String>& names)
 
 bool KIVApplication::DoStartupChecks()
 {
+    // A repair rather than a check: without it a stop in the middle of a brick update's
+    // swap leaves no database, whatever the checks are set to.
+    if (const RefPointer<Directory> userData = GetUserDataDirectory())
+        BricksDownloaderHandler::SettleInterruptedSwap(userData.Get());
     const RefPointer<PreferencesStore> store = PreferencesStore::Get();
     if (!store || !store->GetPreferenceAsBool(String("DOSTARTUPCHECKS"), true))
         return true;

@@ -12,6 +12,7 @@
 #include "KIVLib/Core/KIVBrick.h"
 #include "KIVLib/Palettes/KIVBrickControls.h"
 #include "KIVLib/Palettes/BricksControl.h"
+#include "KIVLib/Palettes/PalettePreviewLook.h"
 #include "KIVLib/Palettes/PaletteSkin.h"
 #include "KIVLib/Palettes/PopUpPointer.h"
 #include "KIVLib/Core/SceneBrickRecord.h"
@@ -33,19 +34,10 @@ namespace VARO {
 namespace {
 
 constexpr const char* kScrollHook = "InjectScrollbarInPopup";
-constexpr u32 kHiddenStyle = Control::StyleEnabled | Control::StyleActive;
 constexpr u32 kMatrixStyle = Control::StyleVisible | Control::StyleEnabled;
-// Mouse button 1 turns the previews.
-constexpr u32 kTurningButtonMask = 2;
 // Room for the frame round the previews, and for the script's scroll bar on the right.
 constexpr float kFrameWidth = 14.0f + 16.0f;
 constexpr float kFrameHeight = 14.0f;
-
-const Rect kFramePieces[StretchableControl::PieceCount] = {
-    Rect(Vector2(73, 520), 11, 11), Rect(Vector2(84, 520), 2, 11), Rect(Vector2(86, 520), 11, 11),
-    Rect(Vector2(73, 531), 11, 2),  Rect(Vector2(84, 531), 2, 2),  Rect(Vector2(86, 531), 11, 2),
-    Rect(Vector2(73, 533), 11, 11), Rect(Vector2(84, 533), 2, 11), Rect(Vector2(86, 533), 11, 11),
-};
 
 u32 DesignOf(PrimitiveElement* element)
 {
@@ -79,9 +71,9 @@ void DecorationControl::FinalRelease()
 bool DecorationControl::CreateSkin(Control* parentControl, Control* afterSibling)
 {
     const RefPointer<Texture> skin = LoadSkinPicture(ControlKitServices::SkinPicture, GetManager());
-    if (!skin || !StretchableControl::Create(skin.Get(), kFramePieces))
+    if (!skin || !StretchableControl::Create(skin.Get(), kPalettePreviewFramePieces))
         return false;
-    if (!Control::Create(parentControl, afterSibling, kHiddenStyle, Rect(), 0, false))
+    if (!Control::Create(parentControl, afterSibling, kPaletteHiddenStyle, Rect(), 0, false))
         return false;
     Rebuild();
     ControlManagerObserver::Connect(GetManager());
@@ -228,7 +220,7 @@ bool DecorationControl::HasDecorations(PrimitiveElement* element, u32 surface)
 void DecorationControl::OnItemMouseMoved(Control* sender)
 {
     auto* dragged = dynamic_cast<BricksControl*>(sender);
-    if (!dragged || !(sender->GetPressedButtons() & kTurningButtonMask) || !matrix)
+    if (!dragged || !(sender->GetPressedButtons() & kPaletteTurningButtonMask) || !matrix)
         return;
     const Vector2 angles = dragged->GetViewAngles();
     for (auto it = matrix->GetControlsBegin(); it != matrix->GetControlsEnd(); ++it)

@@ -8,6 +8,7 @@
 #include "KIVLib/Palettes/BricksControl.h"
 #include "KIVLib/Palettes/PaletteItems.h"
 #include "KIVLib/Core/CompositeBrickFilter.h"
+#include "KIVLib/Palettes/PalettePreviewLook.h"
 #include "KIVLib/Palettes/PalettePreferences.h"
 #include "KIVLib/Palettes/PaletteSkin.h"
 #include "KIVLib/Palettes/PopUpPointer.h"
@@ -25,17 +26,8 @@ constexpr const char* kExtraPicture = "Graphics/EditScreen/EditMode_Final.png";
 constexpr const char* kMaterialControlExtendedTooltipKey = "ShowExtendedBrickToolTip";
 constexpr const char* kMaterialControlBrickCountsKey = "SHOWBRICKCOUNTS";
 constexpr u32 kPanelStyle = Control::StyleEnabled | Control::StyleActive;
-// Mouse button 1 turns a model picture.
-constexpr u32 kTurningButtonMask = 2;
 const Vector2 kMatrixPosition(2.0f, 3.0f);
 const Rect kExtraRegion(Vector2(193.0f, 386.0f), 48.0f, 48.0f);
-
-const Rect kFramePieces[StretchableControl::PieceCount] = {
-    Rect(Vector2(73, 520), 11, 11), Rect(Vector2(84, 520), 2, 11), Rect(Vector2(86, 520), 11, 11),
-    Rect(Vector2(73, 531), 11, 2),  Rect(Vector2(84, 531), 2, 2),  Rect(Vector2(86, 531), 11, 2),
-    Rect(Vector2(73, 533), 11, 11), Rect(Vector2(84, 533), 2, 11), Rect(Vector2(86, 533), 11, 11),
-};
-
 
 } // namespace
 
@@ -69,7 +61,7 @@ bool MaterialControl::CreateSkin(Control* parentControl, Control* afterSibling)
     if (columns == 0)
         return false;
     const RefPointer<Texture> skin = LoadSkinPicture(ControlKitServices::SkinPicture, GetManager());
-    if (!skin || !StretchableControl::Create(skin.Get(), kFramePieces))
+    if (!skin || !StretchableControl::Create(skin.Get(), kPalettePreviewFramePieces))
         return false;
     if (!Control::Create(parentControl, afterSibling, kPanelStyle, Rect(), 0, false))
         return false;
@@ -175,7 +167,7 @@ bool MaterialControl::CreateExtraItem()
 void MaterialControl::OnItemMouseMoved(Control* sender)
 {
     auto* dragged = dynamic_cast<BricksControl*>(sender);
-    if (!dragged || !(sender->GetPressedButtons() & kTurningButtonMask) || !matrix)
+    if (!dragged || !(sender->GetPressedButtons() & kPaletteTurningButtonMask) || !matrix)
         return;
     const Vector2 angles = dragged->GetViewAngles();
     for (auto it = matrix->GetControlsBegin(); it != matrix->GetControlsEnd(); ++it)

@@ -4,6 +4,7 @@
 #include "KIVLib/Palettes/BricksControl.h"
 #include "KIVLib/Palettes/PaletteAnchors.h"
 #include "KIVLib/Palettes/PaletteMaterialControl.h"
+#include "KIVLib/Palettes/PalettePreviewLook.h"
 #include "UI/ControlManager.h"
 #include "UI/RenderControl.h"
 
@@ -11,7 +12,6 @@ namespace VARO {
 
 namespace {
 
-constexpr u32 kHiddenStyle = Control::StyleEnabled | Control::StyleActive;
 const Vector2 kMarkTopLeft(406.0f, 175.0f);
 
 s64 Now()
@@ -51,7 +51,7 @@ void MaterialPickerAugmentation::FinalRelease()
 void MaterialPickerAugmentation::MakeMark(Control* item, Texture* markTexture)
 {
     mark = Make<RenderControl>(item->GetManager());
-    if (!mark->OnCreate() || !mark->Create(item, nullptr, kHiddenStyle, Rect(), 0, false))
+    if (!mark->OnCreate() || !mark->Create(item, nullptr, kPaletteHiddenStyle, Rect(), 0, false))
         return;
     mark->SetPositionAnchors(kPaletteTopRightAnchors, kPaletteTopRightAnchors, 0.0f, -2.0f, nullptr);
     const Rect region(kMarkTopLeft, kMarkSide, kMarkSide);

@@ -57,9 +57,36 @@ private:
     RefPointer<Directory> userData;
 };
 
+// Mounting reads the archive's header, whose size must match the file, and its tree.
+bool IsWholeArchive(Directory* folder, const String& name)
+{
+    return static_cast<bool>(folder->OpenDirectory(name, false));
+}
+
 } // namespace
 
 BricksDownloaderHandler::BricksDownloaderHandler(StartMode* mode) : startMode(mode) {}
+
+void BricksDownloaderHandler::SettleInterruptedSwap(Directory* userDataFolder)
+{
+    const String replaced(kReplacedName);
+    if (!userDataFolder || !userDataFolder->Exists(replaced))
+        return;
+    // The archive is set aside as a file, the unpacked database as a folder.
+    const bool archive = userDataFolder->FileExists(replaced);
+    const String replacement(archive ? kDatabaseArchive : kDatabaseFolder);
+    const bool whole = archive ? IsWholeArchive(userDataFolder, replacement) : userDataFolder->Exists(replacement);
+    if (whole)
+    {
+        TraceBricks("the update had taken the database's place; the old one is removed");
+        userDataFolder->Remove(replaced, true);
+        return;
+    }
+    TraceBricks("the update stopped before it took the database's place; the old one is put back");
+    userDataFolder->Remove(replacement, true);
+    if (!userDataFolder->RenameElement(replaced, replacement))
+        TraceBricks("the old database could not be put back");
+}
 
 BricksDownloaderHandler::~BricksDownloaderHandler() = default;
 

@@ -28,6 +28,11 @@ public:
     explicit BricksDownloaderHandler(StartMode* mode);
     ~BricksDownloaderHandler() override;
 
+    // Settles a swap that a stop cut short: the database set aside goes back when the
+    // entry that was to replace it is missing or, as an archive, not whole, and is removed
+    // otherwise. For a start, before anything opens the database.
+    static void SettleInterruptedSwap(Directory* userDataFolder);
+
     // Sets are fetched from the geometry address; with fullUpdate the first is a full archive.
     void Start(Directory* userDataFolder, const BrickSets& sets, bool fullUpdate);
     // Nothing more reaches the start mode.

@@ -200,20 +200,12 @@ u32 HTTPCommunicator::GetContentLength() const
 
 bool HTTPCommunicator::CopyBody(void* buffer)
 {
-    if (!finished || redirected)
+    if (!finished || redirected || bodyCopied || replyBody.size() != contentLength)
         return false;
-    if (chunked)
-    {
-        u8* write = static_cast<u8*>(buffer);
-        u64 copied = 0;
-        for (const std::vector<u8>& chunk : chunks)
-        {
-            std::copy(chunk.begin(), chunk.end(), write + copied);
-            copied += chunk.size();
-        }
-        return copied == contentLength;
-    }
-    return socket && socket->Read(buffer, u32(contentLength));
+    std::copy(replyBody.begin(), replyBody.end(), static_cast<u8*>(buffer));
+    bodyCopied = true;
+    std::vector<u8>().swap(replyBody);
+    return true;
 }
 
 void HTTPCommunicator::FinalRelease()
@@ -245,7 +237,7 @@ void HTTPCommunicator::OnDisconnected()
     {
         ParsePlainBody();
         if (!ended)
-            Finish(socket->GetIncomingCount());
+            Finish(replyBody.size());
         return;
     }
     Fail();
@@ -401,43 +393,55 @@ bool HTTPCommunicator::EndHeaderBlock()
 bool HTTPCommunicator::ParseChunk()
 {
     VARO_ASSERT(!readingHeaders && !ended, "a body is read after its headers and before the end");
-    if (chunkRemaining == 0 && !chunkDataTaken)
+    if (chunkRemaining == 0 && !chunkDataTaken && !ReadChunkSize())
+        return false;
+    if (!chunkDataTaken && !TakeChunkData())
+        return false;
+    return ReadChunkEnd();
+}
+
+// False when the line is not all there yet, the reply is refused, or it was the last chunk.
+bool HTTPCommunicator::ReadChunkSize()
+{
+    AString line;
+    if (!socket->ReadLine(line))
     {
-        AString line;
-        if (!socket->ReadLine(line))
-        {
-            if (socket->GetIncomingCount() > HeaderBlockLimit)
-                Fail();
-            return false;
-        }
-        u64 size = 0;
-        if (!ReadReplySize(ToStdText(line), 16, false, size) || contentLength + size > bodyLimit)
-        {
+        if (socket->GetIncomingCount() > HeaderBlockLimit)
             Fail();
-            return false;
-        }
-        if (size == 0)
-        {
-            Finish(contentLength);
-            return false;
-        }
-        chunkRemaining = size;
+        return false;
     }
-    if (!chunkDataTaken)
+    u64 size = 0;
+    if (!ReadReplySize(ToStdText(line), 16, false, size) || contentLength + size > bodyLimit)
     {
-        if (socket->GetIncomingCount() < chunkRemaining)
-            return false;
-        std::vector<u8> chunk(chunkRemaining);
-        socket->Read(chunk.data(), u32(chunkRemaining));
-        chunks.push_back(std::move(chunk));
-        contentLength += chunkRemaining;
-        chunkRemaining = 0;
-        chunkDataTaken = true;
-        ReportProgress(contentLength, 0);
-        if (ended)
-            return false;
+        Fail();
+        return false;
     }
-    // The data's line end: CR LF, or a lone LF.
+    if (size == 0)
+    {
+        Finish(contentLength);
+        return false;
+    }
+    chunkRemaining = size;
+    return true;
+}
+
+// The chunk's data is taken as it arrives, so the socket never holds a chunk whole.
+bool HTTPCommunicator::TakeChunkData()
+{
+    const u64 count = std::min(socket->GetIncomingCount(), chunkRemaining);
+    TakeIntoBody(count);
+    contentLength += count;
+    chunkRemaining -= count;
+    if (chunkRemaining > 0)
+        return false;
+    chunkDataTaken = true;
+    ReportProgress(contentLength, 0);
+    return !ended;
+}
+
+// The data's line end: CR LF, or a lone LF.
+bool HTTPCommunicator::ReadChunkEnd()
+{
     u8 end[2] = {0, 0};
     if (!socket->Peek(end, 1) || (end[0] == '\r' && !socket->Peek(end, 2)))
         return false;
@@ -458,16 +462,36 @@ void HTTPCommunicator::ParsePlainBody()
     const u64 buffered = socket->GetIncomingCount();
     if (!lengthGiven)
     {
-        if (buffered > bodyLimit)
+        if (replyBody.size() + buffered > bodyLimit)
+        {
             Fail();
-        else
-            ReportProgress(buffered, 0);
+            return;
+        }
+        TakeIntoBody(buffered);
+        ReportProgress(replyBody.size(), 0);
         return;
     }
-    const u64 received = std::min(buffered, contentLength);
-    ReportProgress(received, contentLength);
-    if (!ended && received == contentLength)
+    // Bytes after the body stay in the socket.
+    TakeIntoBody(std::min(buffered, contentLength - replyBody.size()));
+    ReportProgress(replyBody.size(), contentLength);
+    if (!ended && replyBody.size() == contentLength)
         Finish(contentLength);
+}
+
+void HTTPCommunicator::TakeIntoBody(u64 count)
+{
+    if (count == 0)
+        return;
+    const u64 held = replyBody.size();
+    if (held + count > replyBody.capacity())
+    {
+        // Doubling keeps the spare room below what is held; a reply whose length is known
+        // never gets room beyond it.
+        const u64 ceiling = lengthGiven && !chunked ? contentLength : bodyLimit;
+        replyBody.reserve(std::min(std::max(held + count, u64(replyBody.capacity()) * 2), ceiling));
+    }
+    replyBody.resize(held + count);
+    socket->Read(replyBody.data() + held, u32(count));
 }
 
 void HTTPCommunicator::ReportProgress(u64 received, u64 total)

@@ -18,7 +18,9 @@ class TCPSocketNotifier;
 // its bytes arrive, keeps the body and tells its observers how it went. It
 // follows no redirect itself. Replies are held to limits: a header block of
 // at most HeaderBlockLimit bytes, a body of at most the body limit, sizes
-// that fit 32 bits.
+// that fit 32 bits. The body moves out of the socket as it arrives into one
+// buffer that at most doubles as it grows, so that however a reply is cut
+// up, it holds no more than twice its bytes.
 class HTTPCommunicator : public TCPSocketObserver, public NotifierT<HTTPCommunicator, HTTPCommunicatorObserver>
 {
 public:
@@ -46,7 +48,7 @@ public:
 
     // The body length once the reply is complete; 0 before.
     u32 GetContentLength() const;
-    // The whole body, once: a plain body is taken from the socket.
+    // The whole body, once: the communicator lets go of it with the copy.
     bool CopyBody(void* buffer);
     bool IsFinished() const { return finished; }
     TCPSocketNotifier* GetSocket() const { return socket.Get(); }
@@ -73,7 +75,12 @@ private:
     bool ReadHeaderLine(const AString& line);
     bool EndHeaderBlock();
     bool ParseChunk();
+    bool ReadChunkSize();
+    bool TakeChunkData();
+    bool ReadChunkEnd();
     void ParsePlainBody();
+    // Moves count buffered bytes of the socket to the end of the body.
+    void TakeIntoBody(u64 count);
     void ReportProgress(u64 received, u64 total);
     void Finish(u64 length);
     void Redirect(const AString& url);
@@ -88,12 +95,13 @@ private:
     u64 chunkRemaining = 0;
     u64 bodyLimit = DefaultBodyLimit;
     u64 headerBytes = 0;
-    std::vector<std::vector<u8>> chunks;
+    std::vector<u8> replyBody;
     BlockMode mode = BlockMode::None;
     bool statusSeen = false;
     bool lengthGiven = false;
     bool chunked = false;
     bool chunkDataTaken = false;
+    bool bodyCopied = false;
     bool readingHeaders = true;
     bool finished = false;
     bool redirected = false;

@@ -241,6 +241,43 @@ TEST_F(FileDownloaderTest, AnAddressWhoseCertificateFailsWritesNothingAndLogsWhy
     }
 }
 
+// Refused in the handshake rather than for the certificate: the log still says why, once.
+TEST_F(FileDownloaderTest, AnAddressRefusedInTheHandshakeWritesNothingAndLogsWhy)
+{
+    const struct
+    {
+        const char* name;
+        LoopbackService::Options options;
+    } cases[] = {
+        {"a protocol version too old", {"loopback", false, false, true}},
+        {"an answer without encryption", {"loopback", true, false, false}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LoopbackService refused(c.options);
+        refused.AddFixture("files/bricks.zip", StoredZip({{"a.xml", "A"}}));
+        const RefPointer<ArchiveFileDownloader> downloader = Make<ArchiveFileDownloader>(target.Get());
+        RecordingDownloaderObserver observer;
+        observer.Connect(downloader.Get());
+        const TraceLines trace;
+        const std::string address = "127.0.0.1:" + std::to_string(refused.GetPort());
+        downloader->Download(String(("https://" + address + "/files/bricks.zip").c_str()), String("bricks.zip"));
+        PumpUntil([&] { return observer.outcomes > 0; });
+        EXPECT_EQ(observer.events, std::vector<std::string>{"failed"});
+        EXPECT_TRUE(refused.Requests().empty());
+        EXPECT_TRUE(FolderContents(Target()).empty());
+        const std::string refusal = "Network: refused the encrypted connection to " + address + ": ";
+        const std::string text = trace.Text();
+        const size_t at = text.find(refusal);
+        ASSERT_NE(at, std::string::npos) << text;
+        const size_t reason = at + refusal.size();
+        EXPECT_GT(text.find('\n', reason), reason) << "a reason follows: " << text;
+        EXPECT_EQ(text.find(refusal, reason), std::string::npos) << "said once: " << text;
+        EXPECT_EQ(text.find("refused the certificate"), std::string::npos) << text;
+    }
+}
+
 TEST_F(FileDownloaderTest, ARepeatedAbortIsHeardOnce)
 {
     service.AddFixture("files/a.xml", "A");

@@ -220,6 +220,91 @@ TEST_F(HTTPCommunicatorTest, AByteAtATimeGivesTheSameReply)
     EXPECT_EQ(Body(), "abcdefgh");
 }
 
+// Hears only how an exchange ends: a long reply brings a progress event per chunk.
+class OutcomeObserver : public HTTPCommunicatorObserver
+{
+public:
+    void OnConnected() override {}
+    void OnReply(u32 contentLength) override { outcomes.push_back("reply " + std::to_string(contentLength)); }
+    void OnDataReceived(u32, u32) override {}
+    void Abort() override { outcomes.push_back("abort"); }
+    void SetURL(const String& url) override { outcomes.push_back("url " + ToStd(url)); }
+
+    std::vector<std::string> outcomes;
+};
+
+// A service may cut its reply into the smallest chunks there are; the body is kept whole
+// up to the cap and the first chunk past it ends the exchange.
+TEST_F(HTTPCommunicatorTest, AMegabyteOfOneByteChunksUpToTheCap)
+{
+    constexpr u64 cap = 1024 * 1024;
+    std::string expected;
+    std::string chunks;
+    for (u64 at = 0; at < cap; ++at)
+    {
+        const char byte = char('a' + at % 26);
+        expected += byte;
+        chunks += std::string("1\r\n") + byte + "\r\n";
+    }
+    const struct
+    {
+        const char* ending;
+        std::string outcome;
+    } endings[] = {
+        {"0\r\n\r\n", "reply " + std::to_string(cap)},
+        {"1\r\nz\r\n0\r\n\r\n", "abort"},
+    };
+    for (const auto& ending : endings)
+    {
+        SCOPED_TRACE(ending.outcome);
+        ScriptedStreamConnection::Made().clear();
+        communicator = Make<HTTPCommunicator>(AString("Kivmaker/4.3"));
+        communicator->SetBodyLimit(cap);
+        const RefPointer<OutcomeObserver> outcomes = Make<OutcomeObserver>();
+        outcomes->Connect(communicator.Get());
+        ASSERT_TRUE(communicator->Connect(AString("127.0.0.1"), 443, true));
+        ComeUp();
+        communicator->Get(AString("/patch"));
+        Deliver("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n");
+        constexpr size_t piece = 64 * 1024;
+        for (size_t at = 0; at < chunks.size(); at += piece)
+            Deliver(chunks.substr(at, piece));
+        EXPECT_TRUE(outcomes->outcomes.empty());
+        Deliver(ending.ending);
+        EXPECT_EQ(outcomes->outcomes, std::vector<std::string>{ending.outcome});
+        if (ending.outcome == "abort")
+            continue;
+        ASSERT_EQ(communicator->GetContentLength(), cap);
+        EXPECT_TRUE(Body() == expected);
+    }
+}
+
+TEST_F(HTTPCommunicatorTest, ABodyIsCopiedOnceAndWhatFollowsItStaysInTheSocket)
+{
+    const struct
+    {
+        const char* name;
+        std::string reply;
+        // The last chunk's trailer is not read either.
+        u64 left;
+    } cases[] = {
+        {"plain", "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nabcrest", 4},
+        {"chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\nrest", 6},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ScriptedStreamConnection::Made().clear();
+        Start();
+        Deliver(c.reply);
+        EXPECT_EQ(observer->Outcomes(), std::vector<std::string>{"reply 3"});
+        EXPECT_EQ(communicator->GetSocket()->GetIncomingCount(), c.left);
+        EXPECT_EQ(Body(), "abc");
+        EXPECT_EQ(Body(), "(no body)");
+        EXPECT_EQ(communicator->GetContentLength(), 3u);
+    }
+}
+
 TEST_F(HTTPCommunicatorTest, CancelEndsARunningExchangeOnce)
 {
     Start();

@@ -29,6 +29,8 @@ public:
         std::string certificate = "loopback";
         bool plain = false;
         bool stall = false;
+        // Encrypted with protocol versions too old to be taken.
+        bool oldProtocol = false;
     };
 
     static std::string CertificateFile(const std::string& name) { return std::string(KIVMAKER_WEB_TEST_CERTIFICATES) + "/" + name; }
@@ -48,6 +50,8 @@ public:
         }
         if (options.stall)
             arguments.push_back("--stall");
+        if (options.oldProtocol)
+            arguments.push_back("--old-protocol");
         Start(arguments);
     }
 

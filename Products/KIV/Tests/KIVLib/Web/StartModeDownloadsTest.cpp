@@ -227,6 +227,42 @@ TEST_F(StartModeDownloadsTest, AFullUpdateReplacesTheDatabaseAndTakesTheNewerPat
     EXPECT_EQ(ReadDatabaseFile("one.xml"), "1");
 }
 
+// A stop between the swap's two renames leaves the old database as "db-replaced"; the next
+// start puts it back unless its replacement is in place and whole.
+TEST_F(StartModeDownloadsTest, AStartSettlesASwapThatAStopCutShort)
+{
+    const std::string old = DatabaseArchive({{"info.xml", "<Info old=\"1\"/>"}});
+    const std::string updated = DatabaseArchive({{"info.xml", "<Info/>"}});
+    const struct
+    {
+        const char* name;
+        Contents before;
+        Contents after;
+    } cases[] = {
+        {"the archive is missing", {{"db-replaced", old}}, {{"db.zok", old}}},
+        {"the archive is cut short",
+         {{"db-replaced", old}, {"db.zok", updated.substr(0, updated.size() / 2)}},
+         {{"db.zok", old}}},
+        {"the archive is no archive", {{"db-replaced", old}, {"db.zok", "not an archive"}}, {{"db.zok", old}}},
+        {"the archive is whole", {{"db-replaced", old}, {"db.zok", updated}}, {{"db.zok", updated}}},
+        {"the folder is missing", {{"db-replaced/info.xml", "old"}}, {{"db/", ""}, {"db/info.xml", "old"}}},
+        {"the folder is there",
+         {{"db-replaced/info.xml", "old"}, {"db/info.xml", "new"}},
+         {{"db/", ""}, {"db/info.xml", "new"}}},
+        {"nothing was set aside", {{"db.zok", updated}}, {{"db.zok", updated}}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        for (const char* entry : {"db", "db.zok", "db-replaced"})
+            std::filesystem::remove_all(UserData() + "/" + entry);
+        for (const auto& [path, bytes] : c.before)
+            WriteNativeFile(UserData() + "/" + path, bytes);
+        BricksDownloaderHandler::SettleInterruptedSwap(userData.Get());
+        EXPECT_EQ(FolderContents(UserData()), c.after);
+    }
+}
+
 TEST_F(StartModeDownloadsTest, CollectionsAreSavedUnderTheirNamesAndAFailureEndsTheList)
 {
     service.AddFixture("collections/Bags.zok", "bags");

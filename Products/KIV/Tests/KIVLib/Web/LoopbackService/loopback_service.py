@@ -13,7 +13,10 @@ Answers, by request path (query removed):
                 404 when there is none.
 
 With --stall it accepts connections and never answers, not even the
-encryption handshake. With --plain it speaks without encryption.
+encryption handshake. With --plain it speaks without encryption, and answers
+an encryption handshake as a plain web server does: 400, then close. With
+--old-protocol it offers only protocol versions older than any client should
+take.
 """
 
 import argparse
@@ -23,8 +26,11 @@ import ssl
 import struct
 import sys
 import threading
+import warnings
 
 HEADER_LIMIT = 64 * 1024
+# The first byte of an encrypted connection's first message.
+HANDSHAKE_RECORD = b"\x16"
 
 
 class Service:
@@ -36,6 +42,13 @@ class Service:
         if not arguments.plain:
             self.context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
             self.context.load_cert_chain(arguments.certificate, arguments.key)
+            if arguments.old_protocol:
+                # Old on purpose: Python warns of the versions it names.
+                with warnings.catch_warnings():
+                    warnings.simplefilter("ignore", DeprecationWarning)
+                    self.context.minimum_version = ssl.TLSVersion.TLSv1
+                    self.context.maximum_version = ssl.TLSVersion.TLSv1_1
+                self.context.set_ciphers("DEFAULT:@SECLEVEL=0")
         self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
         self.listener.bind(("127.0.0.1", 0))
         self.listener.listen(16)
@@ -73,6 +86,9 @@ class Service:
     def read_request(self, connection):
         data = b""
         while b"\r\n\r\n" not in data:
+            if self.context is None and data.startswith(HANDSHAKE_RECORD):
+                connection.sendall(b"HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")
+                return None
             if len(data) > HEADER_LIMIT:
                 return None
             piece = connection.recv(4096)
@@ -135,6 +151,7 @@ def main():
     parser.add_argument("--key")
     parser.add_argument("--plain", action="store_true")
     parser.add_argument("--stall", action="store_true")
+    parser.add_argument("--old-protocol", action="store_true")
     parser.add_argument("--fixtures", required=True)
     parser.add_argument("--record", required=True)
     arguments = parser.parse_args()
