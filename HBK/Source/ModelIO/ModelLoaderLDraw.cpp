@@ -2,8 +2,11 @@
 
 #include "Base/CString.h"
 #include "Base/TextEncoding.h"
+#include "BrickDatabase/BrickDatabase.h"
+#include "BrickDatabase/Primitive.h"
 #include "ModelIO/LDrawPartError.h"
 #include "ModelIO/ModelLoaderError.h"
+#include "ModelIO/StoredPartCompletion.h"
 #include "Storage/Path.h"
 
 #include <algorithm>
@@ -340,9 +343,38 @@ void ModelLoaderLDraw::Reading::PlaceLine(const Line& line, const Matrix3D& plac
     PlaceSection(*inner, world, lineColour, depth + 1);
 }
 
-ModelLoaderLDraw::ModelLoaderLDraw() = default;
+ModelLoaderLDraw::ModelLoaderLDraw(BrickDatabase* database) : brickDatabase(database) {}
 
 ModelLoaderLDraw::~ModelLoaderLDraw() = default;
+
+bool ModelLoaderLDraw::Read(const AString& data, StorageScene2& target, u32 options)
+{
+    const u32 firstBrick = target.bricks.GetSize();
+    const bool read = ModelLoaderStorageScene::Read(data, target, options);
+    CompleteParts(target, firstBrick);
+    return read;
+}
+
+// Without its other surfaces' materials or its other bones a part does not fit its design,
+// and the brick would be missing from the model.
+void ModelLoaderLDraw::CompleteParts(StorageScene2& target, u32 firstBrick) const
+{
+    if (!brickDatabase)
+        return;
+    for (u32 index = firstBrick; index < target.bricks.GetSize(); ++index)
+    {
+        if (!target.bricks[index])
+            continue;
+        for (const RefPointer<StorageScene2::Part>& part : target.bricks[index]->parts)
+        {
+            const Primitive* primitive = part ? brickDatabase->GetPrimitive(part->designID) : nullptr;
+            if (!primitive)
+                continue;
+            StoredPartCompletion::CompleteMaterials(*part, *primitive);
+            StoredPartCompletion::CompleteFlexibleBones(*part, *primitive);
+        }
+    }
+}
 
 bool ModelLoaderLDraw::ReadStorageScene(const AString& data, StorageScene& scene, u32)
 {
