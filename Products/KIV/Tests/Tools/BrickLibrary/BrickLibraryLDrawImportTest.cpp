@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -326,9 +327,18 @@ TEST_F(BrickLibraryLDrawImportTest, EveryBrickAndAssemblyRowOfTheMappingOpensAsI
         u32 designID;
         bool assembly;
     };
+    // A part of an assembly opens only with the other parts of its assembly, which its
+    // assembly's row places.
+    std::set<std::string> assemblyParts;
+    for (const auto& [name, assembly] : mapping->GetAssemblyMap())
+        for (const LdrawMapXMLLoader::AssemblyPart& part : assembly.parts)
+            assemblyParts.insert(ToStd(part.name));
     std::vector<Row> rows;
     for (const auto& [name, designID] : mapping->GetBrickMap())
-        rows.push_back(Row{ToStd(name), designID, false});
+    {
+        if (!assemblyParts.count(ToStd(name)))
+            rows.push_back(Row{ToStd(name), designID, false});
+    }
     for (const auto& [name, assembly] : mapping->GetAssemblyMap())
         rows.push_back(Row{ToStd(name), assembly.designID, true});
     ASSERT_GT(rows.size(), 200u);
