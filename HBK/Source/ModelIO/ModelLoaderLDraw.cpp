@@ -421,6 +421,7 @@ bool ModelLoaderLDraw::Parse(String text, StorageScene& scene)
         RecordError(new ContentError(ContentError::empty));
         currentRigid = nullptr;
         assemblyPartIndex.Clear();
+        assemblyPartNameByDesign.Clear();
         return false;
     }
     reading.PlaceMainModel();
@@ -430,6 +431,7 @@ bool ModelLoaderLDraw::Parse(String text, StorageScene& scene)
     scene.models.GetLast().rigids.Append(currentRigid);
     currentRigid = nullptr;
     assemblyPartIndex.Clear();
+    assemblyPartNameByDesign.Clear();
     return true;
 }
 
@@ -552,10 +554,17 @@ bool ModelLoaderLDraw::GetTransformation(const Matrix3D& matrix, Matrix3D& trans
 void ModelLoaderLDraw::IndexAssemblyParts()
 {
     assemblyPartIndex.Clear();
+    assemblyPartNameByDesign.Clear();
     for (const auto& [name, assembly] : assemblyMap)
     {
         for (u32 index = 0; index < assembly.parts.GetSize(); ++index)
-            assemblyPartIndex[assembly.parts[index].name].Append(AssemblyPartEntry{&assembly, index});
+        {
+            const String& partName = assembly.parts[index].name;
+            assemblyPartIndex[partName].Append(AssemblyPartEntry{&assembly, index});
+            const u32* design = brickMap.Lookup(partName);
+            if (design && !assemblyPartNameByDesign.Contains(*design))
+                assemblyPartNameByDesign[*design] = partName;
+        }
     }
 }
 
@@ -573,7 +582,9 @@ void ModelLoaderLDraw::AcceptPartLine(u32 colour, const Matrix3D& matrix, const 
         return;
     }
     if (assemblyPartIndex.Contains(name))
-        bag.Append(AssemblyBagItem{part, name, false});
+        bag.Append(AssemblyBagItem{part, name, false, false});
+    else if (const String* partName = assemblyPartNameByDesign.Lookup(part->designID))
+        bag.Append(AssemblyBagItem{part, *partName, false, true});
     else
         currentRigid->parts.Append(part);
 }
@@ -781,7 +792,11 @@ BasicArray<u32> ModelLoaderLDraw::BagGrouping::GroupOf(u32 item, const LdrawMapX
         if (at > 0 && (*entries)[at - 1].assembly == entry.assembly)
             continue;
         float score = 0.0f;
-        if (Fit(item, entry, score, group) && (assembly == nullptr || score < bestScore))
+        // The assembly that holds more of the parts standing here is the brick they make:
+        // a figure's hips and legs are also an assembly of their own.
+        if (Fit(item, entry, score, group) &&
+            (assembly == nullptr || group.GetSize() > best.GetSize() ||
+             (group.GetSize() == best.GetSize() && score < bestScore)))
         {
             assembly = entry.assembly;
             bestScore = score;
@@ -811,10 +826,15 @@ void ModelLoaderLDraw::GroupBag()
             currentRigid->parts.Append(taken.part);
         }
     }
-    // Parts that complete no assembly where they stand are left out.
+    // Parts that complete no assembly where they stand are left out, unless only their
+    // design made them wait for one.
     for (const AssemblyBagItem& item : bag)
     {
-        if (!item.taken)
+        if (item.taken)
+            continue;
+        if (item.byDesign)
+            currentRigid->parts.Append(item.part);
+        else
             CountLeftOut();
     }
     bag.Clear();

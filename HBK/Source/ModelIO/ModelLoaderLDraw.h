@@ -36,6 +36,9 @@ public:
         RefPointer<StorageScene::Part> part;
         String name;
         bool taken = false;
+        // Filed under the name of an assembly part of its design, its own name being
+        // another (a former name): alone, it stays a part of its own.
+        bool byDesign = false;
     };
 
     // Line kinds of GetLineType.
@@ -124,6 +127,8 @@ private:
 
     // Valid during one parse.
     BasicMap<String, BasicArray<AssemblyPartEntry>> assemblyPartIndex;
+    // The first assembly part name, in key order, of each design that assemblies hold.
+    BasicMap<u32, String> assemblyPartNameByDesign;
     RefPointer<StorageScene::Rigid> currentRigid;
     BasicArray<AssemblyBagItem> bag;
 };

@@ -313,45 +313,100 @@ RefPointer<StorageScene2::Brick> CopyOfBrick(const StorageScene2::Brick& brick)
     return ::testing::AssertionSuccess();
 }
 
+// An LDraw part line of the mapping's colour number: the world placement in LDraw's
+// numbers, through the export's correction of the name.
+std::string MappedPartLine(ModelSaverLDraw& saver, const Matrix3D& world, u32 colour, const std::string& name)
+{
+    Matrix3D placement;
+    EXPECT_TRUE(saver.GetLDrawTransformation(placement, world, String(name.c_str()))) << name;
+    std::string line = "1 " + std::to_string(colour);
+    static constexpr u32 Elements[12] = {12, 13, 14, 0, 1, 2, 4, 5, 6, 8, 9, 10};
+    char number[32];
+    for (u32 element : Elements)
+    {
+        std::snprintf(number, sizeof(number), " %.6f", static_cast<double>(placement.m[element]));
+        line += number;
+    }
+    return line + " " + name + "\r\n";
+}
+
 // One LDraw file holding a line for every brick and every assembly row of the generated
 // mapping: every line opens as its own brick of the library, in the line's colour where
-// the design takes one.
+// the design takes one. A part that the library holds only inside an assembly stands with
+// the assembly's other parts and opens as part of that assembly.
 TEST_F(BrickLibraryLDrawImportTest, EveryBrickAndAssemblyRowOfTheMappingOpensAsItsBrick)
 {
     BrickDatabase& database = *BrickLibraryTest::GeneratedLibrary::Get().database;
     RefPointer<ModelLoaderLDraw> mapping = Make<ModelLoaderLDraw>();
     ASSERT_TRUE(mapping->LoadMapping()) << ToStd(mapping->GetLastError());
+    RefPointer<ModelSaverLDraw> saver = Make<ModelSaverLDraw>();
+    ASSERT_TRUE(saver->LoadMapping());
+    const u32* red = mapping->GetMaterialMap().Lookup(4);
+    ASSERT_NE(red, nullptr);
+
+    // The assembly a part row stands in: the first that names the row's file, else the
+    // first with a part of the row's design, when the design is no brick of its own.
+    const auto assemblyOf = [&](const String& name, u32 designID, u32& partIndex) {
+        const LdrawMapXMLLoader::Assembly* byDesign = nullptr;
+        u32 byDesignIndex = 0;
+        for (const auto& [assemblyName, assembly] : mapping->GetAssemblyMap())
+        {
+            for (u32 index = 0; index < assembly.parts.GetSize(); ++index)
+            {
+                if (assembly.parts[index].name == name)
+                {
+                    partIndex = index;
+                    return &assembly;
+                }
+                const u32* design = mapping->GetBrickMap().Lookup(assembly.parts[index].name);
+                if (!byDesign && design && *design == designID && !database.GetBrick(designID))
+                {
+                    byDesign = &assembly;
+                    byDesignIndex = index;
+                }
+            }
+        }
+        partIndex = byDesignIndex;
+        return byDesign;
+    };
+
     struct Row
     {
         std::string name;
         u32 designID;
+        // The brick the row's line opens as.
+        u32 brickDesignID;
         bool assembly;
     };
-    // A part of an assembly opens only with the other parts of its assembly, which its
-    // assembly's row places.
-    std::set<std::string> assemblyParts;
-    for (const auto& [name, assembly] : mapping->GetAssemblyMap())
-        for (const LdrawMapXMLLoader::AssemblyPart& part : assembly.parts)
-            assemblyParts.insert(ToStd(part.name));
     std::vector<Row> rows;
+    std::string file;
     for (const auto& [name, designID] : mapping->GetBrickMap())
     {
-        if (!assemblyParts.count(ToStd(name)))
-            rows.push_back(Row{ToStd(name), designID, false});
+        const Matrix3D place = BrickLibraryTest::PlacedAt(GridPoint(static_cast<u32>(rows.size())));
+        u32 partIndex = 0;
+        const LdrawMapXMLLoader::Assembly* assembly = assemblyOf(name, designID, partIndex);
+        if (!assembly)
+        {
+            rows.push_back(Row{ToStd(name), designID, designID, false});
+            file += MappedPartLine(*saver, place, 4, ToStd(name));
+            continue;
+        }
+        rows.push_back(Row{ToStd(name), designID, assembly->designID, false});
+        for (u32 index = 0; index < assembly->parts.GetSize(); ++index)
+        {
+            const LdrawMapXMLLoader::AssemblyPart& part = assembly->parts[index];
+            file += MappedPartLine(*saver, place * part.transformation, index == partIndex ? 4 : part.colour,
+                                   ToStd(index == partIndex ? name : part.name));
+        }
     }
     for (const auto& [name, assembly] : mapping->GetAssemblyMap())
-        rows.push_back(Row{ToStd(name), assembly.designID, true});
-    ASSERT_GT(rows.size(), 200u);
-    const u32* red = mapping->GetMaterialMap().Lookup(4);
-    ASSERT_NE(red, nullptr);
-
-    std::string file;
-    for (u32 i = 0; i < rows.size(); ++i)
     {
-        const Vector3 place = GridPoint(i) * LDrawUnits;
-        file += "1 4 " + std::to_string(place.x) + " 0 " + std::to_string(-place.z) + " 1 0 0 0 1 0 0 0 1 " +
-                rows[i].name + "\r\n";
+        const Matrix3D place = BrickLibraryTest::PlacedAt(GridPoint(static_cast<u32>(rows.size())));
+        rows.push_back(Row{ToStd(name), assembly.designID, assembly.designID, true});
+        file += MappedPartLine(*saver, place, 4, ToStd(name));
     }
+    ASSERT_GT(rows.size(), 300u);
+
     RefPointer<ModelLoaderAbstract> loader = Make<ModelLoaderAbstract>(&database);
     RefPointer<StorageScene2> model = Make<StorageScene2>();
     ASSERT_TRUE(loader->Read(AString(file.c_str()), *model, 0));
@@ -365,14 +420,18 @@ TEST_F(BrickLibraryLDrawImportTest, EveryBrickAndAssemblyRowOfTheMappingOpensAsI
         SCOPED_TRACE(rows[i].name);
         ASSERT_EQ(byLine[i].size(), 1u) << "bricks made by the line";
         const StorageScene2::Brick& brick = *byLine[i][0];
-        EXPECT_EQ(brick.designID, rows[i].designID);
+        EXPECT_EQ(brick.designID, rows[i].brickDesignID);
         EXPECT_TRUE(OpensAsLibraryBrick(brick, database));
-        if (!rows[i].assembly)
+        if (rows[i].assembly)
+            continue;
+        // The row's own part takes the line's colour.
+        u32 inColour = 0;
+        for (const RefPointer<StorageScene2::Part>& part : brick.parts)
         {
-            ASSERT_EQ(brick.parts.GetSize(), 1u);
-            ASSERT_FALSE(brick.parts[0]->materials.IsEmpty());
-            EXPECT_EQ(brick.parts[0]->materials[0], *red);
+            ASSERT_FALSE(part->materials.IsEmpty());
+            inColour += part->designID == rows[i].designID && part->materials[0] == *red ? 1 : 0;
         }
+        EXPECT_GE(inColour, 1u);
     }
 }
 
@@ -428,7 +487,7 @@ TEST_F(BrickLibraryLDrawImportTest, AModelOfEveryDesignSavedAsLDrawOpensWithEver
         model->bricks.Append(brick);
     }
 
-    const Path target = Platform::NativePathToPath(String(resources.Child("every.ldr").c_str()));
+    const Path target = PathIn(resources.Native(), "every.ldr");
     ASSERT_TRUE(saver->Save(target, *model)) << ToStd(saver->GetErrorText());
     EXPECT_TRUE(saver->GetLeftOutParts().IsEmpty());
     EXPECT_EQ(saver->GetFallbackColourCount(), 0u);
@@ -454,7 +513,8 @@ TEST_F(BrickLibraryLDrawImportTest, AModelOfEveryDesignSavedAsLDrawOpensWithEver
             const StorageScene2::Part& savedPart = *saved.parts[p];
             const StorageScene2::Part& openedPart = *opened->parts[p];
             EXPECT_EQ(openedPart.designID, savedPart.designID) << "part " << p;
-            EXPECT_EQ(openedPart.materials.at(0), savedPart.materials[0]) << "part " << p;
+            ASSERT_FALSE(openedPart.materials.IsEmpty()) << "part " << p;
+            EXPECT_EQ(openedPart.materials[0], savedPart.materials[0]) << "part " << p;
             ASSERT_EQ(openedPart.bones.GetSize(), savedPart.bones.GetSize()) << "part " << p;
             for (u32 b = 0; b < savedPart.bones.GetSize(); ++b)
                 EXPECT_TRUE(openedPart.bones[b]->transformation.IsEqual(savedPart.bones[b]->transformation, 2e-3f))
