@@ -436,7 +436,8 @@ TEST_F(BrickLibraryLDrawImportTest, EveryBrickAndAssemblyRowOfTheMappingOpensAsI
 }
 
 // A model of one brick of every design of the library, saved as LDraw and opened again,
-// keeps every brick: its design, its colour and its place.
+// keeps every brick: its design, its colour and its place. A brick whose material has no
+// LDraw colour is written in the fallback colour and comes back in that colour.
 TEST_F(BrickLibraryLDrawImportTest, AModelOfEveryDesignSavedAsLDrawOpensWithEveryBrick)
 {
     BrickDatabase& database = *BrickLibraryTest::GeneratedLibrary::Get().database;
@@ -457,50 +458,60 @@ TEST_F(BrickLibraryLDrawImportTest, AModelOfEveryDesignSavedAsLDrawOpensWithEver
     BasicArray<u32> designs;
     database.GetDesignIDs(designs);
     ASSERT_GT(designs.GetSize(), 200u);
-    RefPointer<StorageScene2> model = Make<StorageScene2>();
-    for (u32 i = 0; i < designs.GetSize(); ++i)
-    {
-        const BrickDatabase::Brick* record = database.GetBrick(designs[i]);
-        ASSERT_NE(record, nullptr);
-        Matrix3D place;
-        place.SetRotationY(0.5f * static_cast<float>(i % 4));
-        place.SetTranslation(GridPoint(i));
+    // A brick of the design at a place of the grid, in rest shape, turned a little.
+    const auto makeBrick = [&](u32 designID, u32 place, u32 material) {
+        const BrickDatabase::Brick* record = database.GetBrick(designID);
+        EXPECT_NE(record, nullptr);
+        Matrix3D placement;
+        placement.SetRotationY(0.5f * static_cast<float>(place % 4));
+        placement.SetTranslation(GridPoint(place));
         RefPointer<StorageScene2::Brick> brick = Make<StorageScene2::Brick>();
-        brick->designID = record->designID;
-        for (const BrickDatabase::Part& entry : record->parts)
+        brick->designID = designID;
+        for (const BrickDatabase::Part& entry : record ? record->parts : BasicArray<BrickDatabase::Part>())
         {
             RefPointer<StorageScene2::Part> part = Make<StorageScene2::Part>(entry.designID);
             part->brick = brick.Get();
             const Primitive& primitive = BrickLibraryTest::GeneratedLibrary::Get().GetPrimitive(entry.designID);
             part->materials.Resize(std::max(primitive.GetDecorationFaceCount(), 1u), 0u);
-            part->materials[0] = materials[i % materials.size()];
+            part->materials[0] = material;
             for (const Matrix3D& boneTransform : entry.boneTransforms)
             {
                 RefPointer<StorageScene2::Bone> bone = Make<StorageScene2::Bone>();
-                bone->transformation = place * boneTransform;
+                bone->transformation = placement * boneTransform;
                 bone->part = part.Get();
                 part->bones.Append(bone);
             }
             brick->parts.Append(part);
         }
-        ASSERT_TRUE(OpensAsLibraryBrick(*brick, database)) << designs[i];
-        model->bricks.Append(brick);
+        return brick;
+    };
+    RefPointer<StorageScene2> model = Make<StorageScene2>();
+    for (u32 i = 0; i < designs.GetSize(); ++i)
+    {
+        model->bricks.Append(makeBrick(designs[i], i, materials[i % materials.size()]));
+        ASSERT_TRUE(OpensAsLibraryBrick(*model->bricks.GetLast(), database)) << designs[i];
     }
+    // And one of a material that has no LDraw colour, which comes back in the fallback's.
+    constexpr u32 UnknownMaterial = 987654;
+    const u32* fallbackMaterial = mapping->GetMaterialMap().Lookup(ModelSaverLDraw::FallbackColour);
+    ASSERT_NE(fallbackMaterial, nullptr);
+    const u32 places = designs.GetSize() + 1;
+    model->bricks.Append(makeBrick(3001, places - 1, UnknownMaterial));
 
     const Path target = PathIn(resources.Native(), "every.ldr");
     ASSERT_TRUE(saver->Save(target, *model)) << ToStd(saver->GetErrorText());
     EXPECT_TRUE(saver->GetLeftOutParts().IsEmpty());
-    EXPECT_EQ(saver->GetFallbackColourCount(), 0u);
+    EXPECT_EQ(saver->GetFallbackColourCount(), 1u);
 
     RefPointer<ModelLoaderAbstract> loader = Make<ModelLoaderAbstract>(&database);
     RefPointer<StorageScene2> read = Make<StorageScene2>();
     ASSERT_TRUE(loader->Load(target, *read, 0));
     EXPECT_EQ(read->leftOutOnRead, 0u);
     EXPECT_EQ(read->bricks.GetSize(), model->bricks.GetSize());
-    const auto byPlace = BricksByPlace(*read, designs.GetSize());
-    for (u32 i = 0; i < designs.GetSize(); ++i)
+    const auto byPlace = BricksByPlace(*read, places);
+    for (u32 i = 0; i < places; ++i)
     {
-        SCOPED_TRACE(designs[i]);
+        SCOPED_TRACE(model->bricks[i]->designID);
         ASSERT_EQ(byPlace[i].size(), 1u) << "bricks read at the place";
         const StorageScene2::Brick& saved = *model->bricks[i];
         RefPointer<StorageScene2::Brick> opened = CopyOfBrick(*byPlace[i][0]);
@@ -514,7 +525,9 @@ TEST_F(BrickLibraryLDrawImportTest, AModelOfEveryDesignSavedAsLDrawOpensWithEver
             const StorageScene2::Part& openedPart = *opened->parts[p];
             EXPECT_EQ(openedPart.designID, savedPart.designID) << "part " << p;
             ASSERT_FALSE(openedPart.materials.IsEmpty()) << "part " << p;
-            EXPECT_EQ(openedPart.materials[0], savedPart.materials[0]) << "part " << p;
+            EXPECT_EQ(openedPart.materials[0],
+                      savedPart.materials[0] == UnknownMaterial ? *fallbackMaterial : savedPart.materials[0])
+                << "part " << p;
             ASSERT_EQ(openedPart.bones.GetSize(), savedPart.bones.GetSize()) << "part " << p;
             for (u32 b = 0; b < savedPart.bones.GetSize(); ++b)
                 EXPECT_TRUE(openedPart.bones[b]->transformation.IsEqual(savedPart.bones[b]->transformation, 2e-3f))
