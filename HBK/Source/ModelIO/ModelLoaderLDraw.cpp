@@ -582,8 +582,14 @@ void ModelLoaderLDraw::AcceptPartLine(u32 colour, const Matrix3D& matrix, const 
         return;
     }
     if (assemblyPartIndex.Contains(name))
+    {
         bag.Append(AssemblyBagItem{part, name, false, false});
-    else if (const String* partName = assemblyPartNameByDesign.Lookup(part->designID))
+        return;
+    }
+    // A former name of an assembly part's design waits for the assembly too; the part's
+    // own name in other letter case does not.
+    const String* partName = assemblyPartNameByDesign.Lookup(part->designID);
+    if (partName && !partName->EqualsNoCase(name))
         bag.Append(AssemblyBagItem{part, *partName, false, true});
     else
         currentRigid->parts.Append(part);
