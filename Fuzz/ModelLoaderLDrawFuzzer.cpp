@@ -120,6 +120,8 @@ KIVMAKER_FUZZ_TARGET(ModelLoaderLDrawFuzzer)
 
     RefPointer<ModelSaverLDraw> saver = Make<ModelSaverLDraw>();
     Fuzz::Check(saver->Save(folder.PathTo("saved.ldr"), *tree), "what was read can be written");
+    // Every material read came from a colour of the mapping, which gives it that colour back.
+    Fuzz::Check(saver->GetFallbackColourCount() == 0, "what was read is written in its own colours");
     RefPointer<Scene> again = Make<Scene>();
     // Parts the mapping cannot place are left out of the file (an unmapped name without
     // digits reads as design 0, which has no LDraw name); with all of them gone the file

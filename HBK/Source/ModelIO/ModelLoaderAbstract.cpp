@@ -207,7 +207,7 @@ bool ModelLoaderAbstract::Read(const AString& data, StorageScene2& target, u32 o
     }
 
     // LDraw is the last word: text in which no line is an LDraw statement is no model.
-    RefPointer<ModelLoaderLDraw> reader = Make<ModelLoaderLDraw>();
+    RefPointer<ModelLoaderLDraw> reader = Make<ModelLoaderLDraw>(brickDatabase);
     if (reader->Read(data, target, options))
         return Accept(LDrawAttempt, *reader);
     return Refuse(LDrawAttempt, *reader);

@@ -2,8 +2,11 @@
 
 #include "Base/CString.h"
 #include "Base/TextEncoding.h"
+#include "BrickDatabase/BrickDatabase.h"
+#include "BrickDatabase/Primitive.h"
 #include "ModelIO/LDrawPartError.h"
 #include "ModelIO/ModelLoaderError.h"
+#include "ModelIO/StoredPartCompletion.h"
 #include "Storage/Path.h"
 
 #include <algorithm>
@@ -340,9 +343,38 @@ void ModelLoaderLDraw::Reading::PlaceLine(const Line& line, const Matrix3D& plac
     PlaceSection(*inner, world, lineColour, depth + 1);
 }
 
-ModelLoaderLDraw::ModelLoaderLDraw() = default;
+ModelLoaderLDraw::ModelLoaderLDraw(BrickDatabase* database) : brickDatabase(database) {}
 
 ModelLoaderLDraw::~ModelLoaderLDraw() = default;
+
+bool ModelLoaderLDraw::Read(const AString& data, StorageScene2& target, u32 options)
+{
+    const u32 firstBrick = target.bricks.GetSize();
+    const bool read = ModelLoaderStorageScene::Read(data, target, options);
+    CompleteParts(target, firstBrick);
+    return read;
+}
+
+// Without its other surfaces' materials or its other bones a part does not fit its design,
+// and the brick would be missing from the model.
+void ModelLoaderLDraw::CompleteParts(StorageScene2& target, u32 firstBrick) const
+{
+    if (!brickDatabase)
+        return;
+    for (u32 index = firstBrick; index < target.bricks.GetSize(); ++index)
+    {
+        if (!target.bricks[index])
+            continue;
+        for (const RefPointer<StorageScene2::Part>& part : target.bricks[index]->parts)
+        {
+            const Primitive* primitive = part ? brickDatabase->GetPrimitive(part->designID) : nullptr;
+            if (!primitive)
+                continue;
+            StoredPartCompletion::CompleteMaterials(*part, *primitive);
+            StoredPartCompletion::CompleteFlexibleBones(*part, *primitive);
+        }
+    }
+}
 
 bool ModelLoaderLDraw::ReadStorageScene(const AString& data, StorageScene& scene, u32)
 {
@@ -389,6 +421,7 @@ bool ModelLoaderLDraw::Parse(String text, StorageScene& scene)
         RecordError(new ContentError(ContentError::empty));
         currentRigid = nullptr;
         assemblyPartIndex.Clear();
+        assemblyPartNameByDesign.Clear();
         return false;
     }
     reading.PlaceMainModel();
@@ -398,6 +431,7 @@ bool ModelLoaderLDraw::Parse(String text, StorageScene& scene)
     scene.models.GetLast().rigids.Append(currentRigid);
     currentRigid = nullptr;
     assemblyPartIndex.Clear();
+    assemblyPartNameByDesign.Clear();
     return true;
 }
 
@@ -520,10 +554,17 @@ bool ModelLoaderLDraw::GetTransformation(const Matrix3D& matrix, Matrix3D& trans
 void ModelLoaderLDraw::IndexAssemblyParts()
 {
     assemblyPartIndex.Clear();
+    assemblyPartNameByDesign.Clear();
     for (const auto& [name, assembly] : assemblyMap)
     {
         for (u32 index = 0; index < assembly.parts.GetSize(); ++index)
-            assemblyPartIndex[assembly.parts[index].name].Append(AssemblyPartEntry{&assembly, index});
+        {
+            const String& partName = assembly.parts[index].name;
+            assemblyPartIndex[partName].Append(AssemblyPartEntry{&assembly, index});
+            const u32* design = brickMap.Lookup(partName);
+            if (design && !assemblyPartNameByDesign.Contains(*design))
+                assemblyPartNameByDesign[*design] = partName;
+        }
     }
 }
 
@@ -541,7 +582,15 @@ void ModelLoaderLDraw::AcceptPartLine(u32 colour, const Matrix3D& matrix, const 
         return;
     }
     if (assemblyPartIndex.Contains(name))
-        bag.Append(AssemblyBagItem{part, name, false});
+    {
+        bag.Append(AssemblyBagItem{part, name, false, false});
+        return;
+    }
+    // A former name of an assembly part's design waits for the assembly too; the part's
+    // own name in other letter case does not.
+    const String* partName = assemblyPartNameByDesign.Lookup(part->designID);
+    if (partName && !partName->EqualsNoCase(name))
+        bag.Append(AssemblyBagItem{part, *partName, false, true});
     else
         currentRigid->parts.Append(part);
 }
@@ -749,7 +798,11 @@ BasicArray<u32> ModelLoaderLDraw::BagGrouping::GroupOf(u32 item, const LdrawMapX
         if (at > 0 && (*entries)[at - 1].assembly == entry.assembly)
             continue;
         float score = 0.0f;
-        if (Fit(item, entry, score, group) && (assembly == nullptr || score < bestScore))
+        // The assembly that holds more of the parts standing here is the brick they make:
+        // a figure's hips and legs are also an assembly of their own.
+        if (Fit(item, entry, score, group) &&
+            (assembly == nullptr || group.GetSize() > best.GetSize() ||
+             (group.GetSize() == best.GetSize() && score < bestScore)))
         {
             assembly = entry.assembly;
             bestScore = score;
@@ -779,10 +832,15 @@ void ModelLoaderLDraw::GroupBag()
             currentRigid->parts.Append(taken.part);
         }
     }
-    // Parts that complete no assembly where they stand are left out.
+    // Parts that complete no assembly where they stand are left out, unless only their
+    // design made them wait for one.
     for (const AssemblyBagItem& item : bag)
     {
-        if (!item.taken)
+        if (item.taken)
+            continue;
+        if (item.byDesign)
+            currentRigid->parts.Append(item.part);
+        else
             CountLeftOut();
     }
     bag.Clear();

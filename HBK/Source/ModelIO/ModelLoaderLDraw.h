@@ -11,6 +11,8 @@
 
 namespace VARO {
 
+class BrickDatabase;
+
 // Reads an LDraw model (".ldr", or ".mpd" with "0 FILE" sections) through the LDraw mapping
 // file: every type-1 line becomes a part, or the parts of an assembly, of one rigid in one
 // model; "0 CLEAR" starts that rigid again. Parts that LDraw lists one by one are gathered
@@ -21,6 +23,10 @@ namespace VARO {
 // Parts the reader cannot make (no mapping, no complete assembly, a line it cannot read)
 // are left out and counted, and a bound that stops the placing marks the read truncated:
 // both reach the converted tree for the load's report.
+//
+// A line gives a part one colour and one placement. With a brick database, the converted
+// parts get what their designs ask for beyond that: a material for every decoration
+// surface, and a flexible part the bones of its rest shape.
 class ModelLoaderLDraw : public ModelLoaderStorageScene
 {
 public:
@@ -30,6 +36,9 @@ public:
         RefPointer<StorageScene::Part> part;
         String name;
         bool taken = false;
+        // Filed under the name of an assembly part of its design, its own name being
+        // another (a former name): alone, it stays a part of its own.
+        bool byDesign = false;
     };
 
     // Line kinds of GetLineType.
@@ -53,8 +62,13 @@ public:
     // assembly puts them (the reference point each of them implies).
     static constexpr float AssemblyPlacementTolerance = 0.1f;
 
-    ModelLoaderLDraw();
+    // The database (may be null) completes the parts; when not null it must outlive the
+    // loader.
+    explicit ModelLoaderLDraw(BrickDatabase* database = nullptr);
     ~ModelLoaderLDraw() override;
+
+    // Reads as every older format does, then completes the bricks the read added.
+    bool Read(const AString& data, StorageScene2& target, u32 options) override;
 
     // True with one model of one rigid. False, with a record, when the mapping file cannot
     // be loaded (miscError) or when no line of the text is an LDraw statement (ContentError
@@ -102,7 +116,9 @@ private:
     void ExpandAssembly(const LdrawMapXMLLoader::Assembly& assembly, const Matrix3D& matrix,
                         const String& name);
     void GroupBag();
+    void CompleteParts(StorageScene2& target, u32 firstBrick) const;
 
+    BrickDatabase* brickDatabase;
     LdrawMapXMLLoader::BrickMap brickMap;
     LdrawMapXMLLoader::MaterialMap materialMap;
     LdrawMapXMLLoader::TransformationMap transformationMap;
@@ -111,6 +127,8 @@ private:
 
     // Valid during one parse.
     BasicMap<String, BasicArray<AssemblyPartEntry>> assemblyPartIndex;
+    // The first assembly part name, in key order, of each design that assemblies hold.
+    BasicMap<u32, String> assemblyPartNameByDesign;
     RefPointer<StorageScene::Rigid> currentRigid;
     BasicArray<AssemblyBagItem> bag;
 };

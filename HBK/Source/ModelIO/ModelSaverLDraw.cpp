@@ -2,6 +2,9 @@
 
 #include "Base/AString.h"
 #include "Base/TraceHook.h"
+#include "BrickDatabase/BrickDatabase.h"
+#include "BrickDatabase/Primitive.h"
+#include "ModelIO/StoredPartCompletion.h"
 #include "Resources/ResourceFiles.h"
 #include "Storage/Directory.h"
 #include "Storage/Path.h"
@@ -24,20 +27,74 @@ bool IsDroppedByConversion(const StorageScene2::Brick& brick)
     return false;
 }
 
+bool HasSeveralBones(const StorageScene2::Brick& brick)
+{
+    for (const RefPointer<StorageScene2::Part>& part : brick.parts)
+    {
+        if (part && part->bones.GetSize() > 1)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
-ModelSaverLDraw::ModelSaverLDraw() = default;
+ModelSaverLDraw::ModelSaverLDraw(BrickDatabase* database) : brickDatabase(database) {}
 
 ModelSaverLDraw::~ModelSaverLDraw() = default;
 
 bool ModelSaverLDraw::Save(const Path& path, const StorageScene2& scene)
 {
     leftOutParts.Clear();
-    ListBricksLeftOutByConversion(scene);
+    const RefPointer<StorageScene2> writable = WithOnePlacementPerPart(scene);
+    ListBricksLeftOutByConversion(*writable);
     listedByConversion = true;
-    const bool result = ModelSaverStorageScene::Save(path, scene);
+    const bool result = ModelSaverStorageScene::Save(path, *writable);
     listedByConversion = false;
     return result;
+}
+
+RefPointer<StorageScene2> ModelSaverLDraw::WithOnePlacementPerPart(const StorageScene2& scene) const
+{
+    RefPointer<StorageScene2> writable = Make<StorageScene2>();
+    writable->name = scene.name;
+    writable->metas = scene.metas;
+    for (const RefPointer<StorageScene2::Brick>& brick : scene.bricks)
+    {
+        if (brick && brickDatabase && HasSeveralBones(*brick))
+            writable->bricks.Append(WithRestPlacements(*brick));
+        else
+            writable->bricks.Append(brick);
+    }
+    return writable;
+}
+
+RefPointer<StorageScene2::Brick> ModelSaverLDraw::WithRestPlacements(const StorageScene2::Brick& brick) const
+{
+    RefPointer<StorageScene2::Brick> copy = Make<StorageScene2::Brick>();
+    copy->designID = brick.designID;
+    copy->itemNos = brick.itemNos;
+    for (const RefPointer<StorageScene2::Part>& part : brick.parts)
+    {
+        const Primitive* primitive = part ? brickDatabase->GetPrimitive(part->designID) : nullptr;
+        Matrix3D placement;
+        if (!primitive || part->bones.GetSize() < 2 ||
+            !StoredPartCompletion::GetRestPlacement(*part, *primitive, placement))
+        {
+            copy->parts.Append(part);
+            continue;
+        }
+        RefPointer<StorageScene2::Part> single = Make<StorageScene2::Part>(part->designID);
+        single->materials = part->materials;
+        single->decorations = part->decorations;
+        single->brick = copy.Get();
+        RefPointer<StorageScene2::Bone> bone = Make<StorageScene2::Bone>();
+        bone->transformation = placement;
+        bone->part = single.Get();
+        single->bones.Append(bone);
+        copy->parts.Append(single);
+    }
+    return copy;
 }
 
 void ModelSaverLDraw::ListBricksLeftOutByConversion(const StorageScene2& scene)
@@ -75,6 +132,7 @@ bool ModelSaverLDraw::SaveStorageScene(const Path& target, const StorageScene& t
 bool ModelSaverLDraw::WriteText(const StorageScene& tree, String& text)
 {
     text.Clear();
+    fallbackColourCount = 0;
     if (!LoadMapping())
         return false;
     if (!tree.name.IsEmpty())
@@ -158,6 +216,8 @@ void ModelSaverLDraw::WritePart(String& text, const Matrix3D& rigidTransformatio
         LeaveOut(part.designID, partRefusal.GetReason());
         return;
     }
+    if (!part.materials.IsEmpty() && !colourMap.Contains(part.materials[0]))
+        ++fallbackColourCount;
     static constexpr u32 Elements[12] = {12, 13, 14, 0, 1, 2, 4, 5, 6, 8, 9, 10};
     text.Append("1 ");
     text.Append(colour);
@@ -179,14 +239,9 @@ bool ModelSaverLDraw::MapPart(const StorageScene::Part& part, const Matrix3D& ri
     colour = MainColour;
     if (!part.materials.IsEmpty())
     {
+        // A material of another library version is no reason to lose the part.
         const u32* found = colourMap.Lookup(part.materials[0]);
-        if (found == nullptr)
-        {
-            String reason("no LDraw colour for material ");
-            reason.Append(part.materials[0]);
-            return partRefusal.Refuse(reason);
-        }
-        colour = *found;
+        colour = found ? *found : FallbackColour;
     }
     Matrix3D world(rigidTransformation);
     world *= part.transformation;

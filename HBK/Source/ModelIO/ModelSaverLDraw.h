@@ -10,15 +10,23 @@
 
 namespace VARO {
 
+class BrickDatabase;
+
 // Writes a model as an LDraw text file: a title line, an author line, and one type-1 line
 // per part, with names, colours and placements translated through the LDraw mapping file.
-// LDraw holds less than a model: what cannot be written is left out, listed in
+// A part whose material the mapping file gives no colour is written in FallbackColour and
+// counted. A flexible part is written by the one placement its rest shape is placed from,
+// which takes the brick database. What cannot be written at all (a design without an LDraw
+// transformation, a flexible part without a database) is left out, listed in
 // GetLeftOutParts and written to the trace log.
 class ModelSaverLDraw : public ModelSaverStorageScene
 {
 public:
     // The colour of a part that names no material: LDraw's main colour.
     static constexpr u32 MainColour = 16;
+    // The colour of a part whose material has no LDraw colour: a plain grey, which the
+    // mapping file maps back to a material of the library.
+    static constexpr u32 FallbackColour = 71;
 
     // A part that the file does not hold, and why.
     struct LeftOutPart
@@ -27,8 +35,12 @@ public:
         String reason;
     };
 
-    ModelSaverLDraw();
+    // The database (may be null) gives flexible parts their placement; when not null it
+    // must outlive the saver.
+    explicit ModelSaverLDraw(BrickDatabase* database = nullptr);
     ~ModelSaverLDraw() override;
+
+    void SetBrickDatabase(BrickDatabase* database) { brickDatabase = database; }
 
     bool Save(const Path& path, const StorageScene2& scene) override;
     bool SaveStorageScene(const Path& target, const StorageScene& tree) override;
@@ -47,6 +59,8 @@ public:
     const String& GetErrorText() const { return saveRefusal.GetReason(); }
     // The parts the last save could not write.
     const BasicArray<LeftOutPart>& GetLeftOutParts() const { return leftOutParts; }
+    // How many parts the last save wrote in FallbackColour.
+    u32 GetFallbackColourCount() const { return fallbackColourCount; }
 
     const LdrawMapXMLLoader::PartNameMap& GetPartNameMap() const { return partNameMap; }
     const LdrawMapXMLLoader::ColourMap& GetColourMap() const { return colourMap; }
@@ -56,13 +70,19 @@ public:
 private:
     void LeaveOut(u32 designID, const String& reason);
     void ListBricksLeftOutByConversion(const StorageScene2& scene);
+    // The scene with every flexible part of a known design held by one bone at its rest
+    // placement; the other bricks are shared.
+    RefPointer<StorageScene2> WithOnePlacementPerPart(const StorageScene2& scene) const;
+    RefPointer<StorageScene2::Brick> WithRestPlacements(const StorageScene2::Brick& brick) const;
 
     LdrawMapXMLLoader::PartNameMap partNameMap;
     LdrawMapXMLLoader::ColourMap colourMap;
     LdrawMapXMLLoader::TransformationMap transformationMap;
     LdrawMapXMLLoader::AssemblyMap assemblyMap;
+    BrickDatabase* brickDatabase;
     Refusal saveRefusal;
     BasicArray<LeftOutPart> leftOutParts;
+    u32 fallbackColourCount = 0;
     // Set while Save has already listed what the conversion drops.
     bool listedByConversion = false;
     // Why MapPart refused the part it was last given.

@@ -202,6 +202,52 @@ TEST_F(ModelLoaderLDrawTest, AnAssemblyLineGivesTheAssemblysPartsInTheirOwnColou
     EXPECT_FALSE(Parts()[0]->assembly);
 }
 
+// Parts that stand as a larger assembly make that one, even where a smaller assembly of
+// some of them comes first; a part under a former name of its design joins its assembly as
+// the current name does, and alone stays a part of its own.
+TEST_F(ModelLoaderLDrawTest, TheLargestAssemblyWinsAndFormerNamesJoinTheirAssemblies)
+{
+    WriteMappingRows(R"(<Material ldraw="4" varo="21"/>
+        <Brick ldraw="old-a.dat" varo="101"/><Brick ldraw="a.dat" varo="101"/>
+        <Brick ldraw="b.dat" varo="102"/><Brick ldraw="c.dat" varo="103"/>
+        <Transformation ldraw="a.dat"/><Transformation ldraw="old-a.dat"/>
+        <Transformation ldraw="b.dat"/><Transformation ldraw="c.dat"/>
+        <Assembly ldraw="pair.dat" varo="200">
+          <Part ldraw="a.dat" color="4" m3="1" m7="1" m11="1"/>
+          <Part ldraw="b.dat" color="4" m0="1" m3="1" m7="1" m11="1"/>
+        </Assembly>
+        <Assembly ldraw="triple.dat" varo="300">
+          <Part ldraw="a.dat" color="4" m3="1" m7="1" m11="1"/>
+          <Part ldraw="b.dat" color="4" m0="1" m3="1" m7="1" m11="1"/>
+          <Part ldraw="c.dat" color="4" m0="2" m3="1" m7="1" m11="1"/>
+        </Assembly>)");
+    const struct
+    {
+        const char* text;
+        std::vector<u32> designs;
+        std::vector<u32> assemblies;
+    } cases[] = {
+        {"1 4 0 0 0 1 0 0 0 1 0 0 0 1 a.dat\n1 4 25 0 0 1 0 0 0 1 0 0 0 1 b.dat\n"
+         "1 4 50 0 0 1 0 0 0 1 0 0 0 1 c.dat\n",
+         {101, 102, 103}, {300, 300, 300}},
+        {"1 4 0 0 0 1 0 0 0 1 0 0 0 1 a.dat\n1 4 25 0 0 1 0 0 0 1 0 0 0 1 b.dat\n", {101, 102}, {200, 200}},
+        {"1 4 0 0 0 1 0 0 0 1 0 0 0 1 old-a.dat\n1 4 25 0 0 1 0 0 0 1 0 0 0 1 b.dat\n", {101, 102}, {200, 200}},
+        {"1 4 0 0 0 1 0 0 0 1 0 0 0 1 old-a.dat\n", {101}, {0}},
+        // The current name in other letter case is no name of an assembly part.
+        {"1 4 0 0 0 1 0 0 0 1 0 0 0 1 A.DAT\n1 4 25 0 0 1 0 0 0 1 0 0 0 1 b.dat\n", {101}, {0}},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.text);
+        ASSERT_TRUE(Read(test.text));
+        EXPECT_EQ(Designs(), test.designs);
+        std::vector<u32> assemblies;
+        for (const RefPointer<Old::Part>& part : Parts())
+            assemblies.push_back(part->assembly ? part->assembly->assemblyID : 0u);
+        EXPECT_EQ(assemblies, test.assemblies);
+    }
+}
+
 TEST_F(ModelLoaderLDrawTest, PartsListedOneByOneAreGroupedIntoTheAssembliesTheyMake)
 {
     // Two hinges ten units apart, listed part by part and interleaved, and a lone top far

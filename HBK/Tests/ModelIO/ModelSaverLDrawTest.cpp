@@ -113,24 +113,33 @@ TEST_F(ModelSaverLDrawTest, TheAuthorLineTakesTheLastValuesOfEveryApplicationRec
 TEST_F(ModelSaverLDrawTest, NamesColoursAndLeftOutParts)
 {
     AddPart(32, {21});       // unmapped design with a transformation row: "32.dat"
-    AddPart(3001, {99, 21}); // first material without a colour: left out
+    AddPart(3001, {99, 21}); // first material without a colour: the fallback colour
     AddPart(3003, {21, 99}); // only the first material counts
     AddPart(3003, {});       // no material: the main colour
     AddPart(777, {21});      // no transformation row for "777.dat": left out
+    AddPart(3003, {98});     // another material without a colour
     const std::vector<std::string> lines = Lines(Text());
-    ASSERT_EQ(lines.size(), 3u);
+    ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(Fields(lines[0])[1], "4");
     EXPECT_EQ(Fields(lines[0])[14], "32.dat");
-    EXPECT_EQ(Fields(lines[1])[1], "4");
-    EXPECT_EQ(Fields(lines[1])[14], "3003.dat");
-    EXPECT_EQ(Fields(lines[2])[1], "16");
+    EXPECT_EQ(Fields(lines[1])[1], "71");
+    EXPECT_EQ(Fields(lines[1])[14], "3001.DAT");
+    EXPECT_EQ(Fields(lines[2])[1], "4");
+    EXPECT_EQ(Fields(lines[2])[14], "3003.dat");
+    EXPECT_EQ(Fields(lines[3])[1], "16");
+    EXPECT_EQ(Fields(lines[4])[1], "71");
+    EXPECT_EQ(saver->GetFallbackColourCount(), 2u);
 
     const BasicArray<ModelSaverLDraw::LeftOutPart>& leftOut = saver->GetLeftOutParts();
-    ASSERT_EQ(leftOut.GetSize(), 2u);
-    EXPECT_EQ(leftOut[0].designID, 3001u);
-    EXPECT_EQ(ToStd(leftOut[0].reason), "no LDraw colour for material 99");
-    EXPECT_EQ(leftOut[1].designID, 777u);
-    EXPECT_EQ(ToStd(leftOut[1].reason), "no LDraw transformation for 777.dat");
+    ASSERT_EQ(leftOut.GetSize(), 1u);
+    EXPECT_EQ(leftOut[0].designID, 777u);
+    EXPECT_EQ(ToStd(leftOut[0].reason), "no LDraw transformation for 777.dat");
+
+    // Each write counts afresh.
+    tree->models[0].rigids[0]->parts.Clear();
+    AddPart(3003, {21});
+    Text();
+    EXPECT_EQ(saver->GetFallbackColourCount(), 0u);
 }
 
 TEST_F(ModelSaverLDrawTest, PlacementsUndoTheCorrectionAndMirrorYAndZ)

@@ -184,6 +184,9 @@ public:
     bool SaveModelForUpload(BrickConnectSceneControl* view, const Path& path, const String& errorText,
                             const String& errorTitle, bool withThumbnail, ModalControl* dialogToClose) override;
     void SaveModelMeta(StorageScene2& model);
+    // The warning after an LDraw file was written with parts in the fallback colour (their
+    // materials have no LDraw colour) or without parts it cannot hold; none when neither.
+    void ShowLDrawExportReport(u32 fallbackColoured, u32 leftOut);
     // While the view loads a model its scene is the loading thread's: saving, exporting,
     // printing and pictures are refused with a message saying so (true when refused).
     bool RefuseWhileModelLoads(const BrickConnectSceneControl* view) override;

@@ -615,6 +615,12 @@ bool KIVApplication::SaveModel(BrickConnectSceneControl* view, const Path& path,
     const bool container = EndsWithNoCase(path.GetName(), ".qbz");
     const String modelName = container ? String(kModelMember) : path.GetName();
     const RefPointer<ModelSaver> writer = WriterFor(modelName, formatIndex);
+    // LDraw places a flexible part by the placement its rest shape comes from, which the
+    // library's design gives.
+    auto* ldrawWriter = dynamic_cast<ModelSaverLDraw*>(writer.Get());
+    if (ldrawWriter)
+        ldrawWriter->SetBrickDatabase(view->GetSceneManager() ? view->GetSceneManager()->GetBrickDatabase()
+                                                              : brickDatabase.Get());
     const RefPointer<Directory>& target = path.GetDirectory();
     ScratchFolder scratch;
     if (!writer || !target || !scratch.Get())
@@ -652,7 +658,41 @@ bool KIVApplication::SaveModel(BrickConnectSceneControl* view, const Path& path,
         saved = target->ReplaceElementFile(path.GetName(), bytes.GetData(), bytes.GetLength());
     if (!saved)
         ShowSaveError(message, errorTitle, dialogToClose);
+    else if (ldrawWriter)
+        ShowLDrawExportReport(ldrawWriter->GetFallbackColourCount(), ldrawWriter->GetLeftOutParts().GetSize());
     return saved;
+}
+
+void KIVApplication::ShowLDrawExportReport(u32 fallbackColoured, u32 leftOut)
+{
+    const auto counted = [](const char* single, const char* plural, u32 count) {
+        if (count == 1)
+            return LocalizedString::TextOf(single);
+        String number;
+        number.Append(count);
+        String text = LocalizedString::TextOf(plural);
+        text.ReplaceAll(String("%s"), number);
+        return text;
+    };
+    String message;
+    if (fallbackColoured != 0)
+        message = counted("FALLBACKCOLOURPARTONEXPORT", "FALLBACKCOLOURPARTSONEXPORT", fallbackColoured);
+    if (leftOut != 0)
+    {
+        if (!message.IsEmpty())
+        {
+            message += " ";
+            message += LocalizedString::TextOf("AND");
+            message += " ";
+        }
+        message += counted("LEFTOUTPARTONEXPORT", "LEFTOUTPARTSONEXPORT", leftOut);
+    }
+    if (message.IsEmpty())
+        return;
+    const String title = LocalizedString::TextOf("DIALOGWARNING");
+    const String ok = LocalizedString::TextOf("OK");
+    const String none;
+    MessageBox(1, message, &title, &ok, &none, &none);
 }
 
 bool KIVApplication::RefuseWhileModelLoads(const BrickConnectSceneControl* view)

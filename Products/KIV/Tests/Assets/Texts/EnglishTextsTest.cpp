@@ -26,6 +26,8 @@ const std::map<std::string, std::set<std::string>> FilledPlaceholders = {
     {"UNPLACEABLEBRICKSONLOAD", {"%s"}},      // the number of bricks
     {"LEFTOUTPARTSONLOAD", {"%s"}},           // the number of parts
     {"MISPLACEDBRICKSONLOAD", {"%s"}},        // the number of bricks
+    {"FALLBACKCOLOURPARTSONEXPORT", {"%s"}},  // the number of parts
+    {"LEFTOUTPARTSONEXPORT", {"%s"}},         // the number of parts
     {"DOPATCH", {"%s"}},                      // the version offered
     {"BYTESRECEIVED", {"%s1", "%s2", "%s3"}}, // megabytes received, of all, extra text
     {"UPDATEDFILES", {"%s1", "%s2", "%s3"}},  // files done, of all, extra text

@@ -2,6 +2,7 @@
 
 #include "Base/Preferences.h"
 #include "Connectivity/Scene.h"
+#include "ModelIO/ModelSaverLDraw.h"
 #include "ModelIO/ModelSaverQBZML4.h"
 #include "Resources/SimpleSound.h"
 #include "Storage/File.h"
@@ -19,6 +20,7 @@
 #include <iterator>
 #include <regex>
 #include <set>
+#include <sstream>
 
 namespace VARO {
 namespace {
@@ -445,6 +447,74 @@ TEST_F(KIVApplicationDocumentTest, LoneAssemblyPartsOfTheShippedMappingAreReport
     ASSERT_TRUE(WaitForLoad());
     EXPECT_EQ(application->messages, std::vector<std::string>{"29 left out / Warning"});
     EXPECT_EQ(scene->GetBricks().GetSize(), 1u);
+}
+
+// An LDraw export writes every part: a brick whose material has no LDraw colour is written
+// in the fallback colour, and the user is told once per export how many were.
+TEST_F(KIVApplicationDocumentTest, AnLDrawExportWritesUnknownMaterialsInTheFallbackColourAndSaysSo)
+{
+    PrepareLDrawLoad();
+    constexpr u32 UnknownMaterial = 987654;
+    const u32 materials[] = {UnknownMaterial, SmallLibrary::kRed, UnknownMaterial, UnknownMaterial};
+    const struct
+    {
+        u32 bricks;
+        const char* expected;
+        u32 fallbackLines;
+    } cases[] = {{2, nullptr, 0}, {1, "one grey / Warning", 1}, {4, "3 grey / Warning", 3}};
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.bricks);
+        scene->Clear();
+        for (u32 i = 0; i < test.bricks; ++i)
+        {
+            // The first case leaves the unknown material out.
+            const u32 material = test.fallbackLines == 0 ? SmallLibrary::kRed : materials[i];
+            Matrix3D place;
+            place.SetTranslation(Vector3(4.0f * static_cast<float>(i), 0.0f, 0.0f));
+            PutBrick(3001, place, material);
+        }
+        application->messages.clear();
+        const std::string file = Native("models/export.ldr");
+        ASSERT_TRUE(application->ExportModelToPath(PathOf(file), 2));
+        EXPECT_EQ(application->messages,
+                  test.expected ? std::vector<std::string>{test.expected} : std::vector<std::string>{});
+        std::istringstream lines(ReadNative(file));
+        u32 written = 0;
+        u32 fallback = 0;
+        for (std::string line; std::getline(lines, line);)
+        {
+            if (line.rfind("1 ", 0) != 0)
+                continue;
+            ++written;
+            fallback += line.rfind("1 " + std::to_string(ModelSaverLDraw::FallbackColour) + " ", 0) == 0 ? 1 : 0;
+        }
+        EXPECT_EQ(written, test.bricks) << "every part is written";
+        EXPECT_EQ(fallback, test.fallbackLines);
+    }
+}
+
+TEST_F(KIVApplicationDocumentTest, TheLDrawExportReportCountsFallbackColouredAndLeftOutParts)
+{
+    const struct
+    {
+        u32 fallbackColoured;
+        u32 leftOut;
+        const char* expected;
+    } cases[] = {
+        {0, 0, nullptr},
+        {1, 0, "one grey / Warning"},
+        {0, 1, "one not written / Warning"},
+        {3, 2, "3 grey and 2 not written / Warning"},
+    };
+    for (const auto& test : cases)
+    {
+        application->messages.clear();
+        application->ShowLDrawExportReport(test.fallbackColoured, test.leftOut);
+        EXPECT_EQ(application->messages,
+                  test.expected ? std::vector<std::string>{test.expected} : std::vector<std::string>{})
+            << test.fallbackColoured << ' ' << test.leftOut;
+    }
 }
 
 TEST_F(KIVApplicationDocumentTest, FailedSavesReportThePathAndChangeNothing)

@@ -1,9 +1,13 @@
 #include "GeneratedLibrary.h"
 
 #include "BrickLibrary/LDrawMappingWriter.h"
+#include "KIVLib/Core/KIVModelFiles.h"
+#include "ModelIO/ModelLoaderAbstract.h"
 #include "ModelIO/ModelLoaderLDraw.h"
 #include "ModelIO/ModelSaverLDraw.h"
+#include "ModelIO/StoredModelValidator.h"
 #include "Connectivity/StorageScene.h"
+#include "Connectivity/StorageScene2.h"
 #include "ModelIO/LDrawTestSupport.h"
 #include "Storage/RegisterStorageFactories.h"
 
@@ -12,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -244,6 +249,290 @@ TEST_F(BrickLibraryLDrawImportTest, EveryMappedPartImportsAtItsRealPlaceAndExpor
         const Matrix3D expected = ExpectedTransformation(identity, frame);
         for (u32 k = 0; k < 16; ++k)
             EXPECT_NEAR(correction->m[k], expected.m[k], 1e-3f) << "element " << k;
+    }
+}
+
+// Lines and bricks on a grid far wider than any design: where a brick stands tells the line
+// or the brick it came from.
+constexpr u32 GridColumns = 20;
+constexpr float GridSpacing = 80.0f;
+
+Vector3 GridPoint(u32 index)
+{
+    return Vector3(GridSpacing * static_cast<float>(index % GridColumns), 0.0f,
+                   GridSpacing * static_cast<float>(index / GridColumns));
+}
+
+u32 GridIndex(const StorageScene2::Brick& brick)
+{
+    if (brick.parts.IsEmpty() || !brick.parts[0] || brick.parts[0]->bones.IsEmpty() || !brick.parts[0]->bones[0])
+        return ~0u;
+    const Vector3 point = brick.parts[0]->bones[0]->transformation.GetTranslation();
+    const long column = std::lround(point.x / GridSpacing);
+    const long row = std::lround(point.z / GridSpacing);
+    if (column < 0 || column >= static_cast<long>(GridColumns) || row < 0)
+        return ~0u;
+    return static_cast<u32>(row) * GridColumns + static_cast<u32>(column);
+}
+
+// The bricks of a model by the grid place they stand on.
+std::vector<std::vector<const StorageScene2::Brick*>> BricksByPlace(const StorageScene2& model, u32 places)
+{
+    std::vector<std::vector<const StorageScene2::Brick*>> byPlace(places);
+    for (const RefPointer<StorageScene2::Brick>& brick : model.bricks)
+    {
+        const u32 index = brick ? GridIndex(*brick) : ~0u;
+        EXPECT_LT(index, places) << "a brick off the grid";
+        if (index < places)
+            byPlace[index].push_back(brick.Get());
+    }
+    return byPlace;
+}
+
+// A brick with parts of its own, which validation may change.
+RefPointer<StorageScene2::Brick> CopyOfBrick(const StorageScene2::Brick& brick)
+{
+    RefPointer<StorageScene2::Brick> copy = Make<StorageScene2::Brick>(brick);
+    for (RefPointer<StorageScene2::Part>& part : copy->parts)
+        part = Make<StorageScene2::Part>(*part);
+    return copy;
+}
+
+// Whether the application takes a read brick as one of its library: as the start-up reads
+// a model (the brick as read) and as File > Open does (after the database's validation).
+::testing::AssertionResult OpensAsLibraryBrick(const StorageScene2::Brick& brick, BrickDatabase& database)
+{
+    if (!KIVModelFiles::CreatePaletteBrick(brick, &database))
+        return ::testing::AssertionFailure() << "the brick as read fits no brick of the library";
+    RefPointer<StorageScene2::Brick> validated = CopyOfBrick(brick);
+    const BrickDatabase::BrickValidation result = StoredModelValidator::ValidateBrick(database, *validated);
+    if (result != BrickDatabase::BrickValidation::Valid)
+        return ::testing::AssertionFailure() << BrickDatabase::GetValidationText(result);
+    if (!KIVModelFiles::CreatePaletteBrick(*validated, &database))
+        return ::testing::AssertionFailure() << "the validated brick fits no brick of the library";
+    return ::testing::AssertionSuccess();
+}
+
+// An LDraw part line of the mapping's colour number: the world placement in LDraw's
+// numbers, through the export's correction of the name.
+std::string MappedPartLine(ModelSaverLDraw& saver, const Matrix3D& world, u32 colour, const std::string& name)
+{
+    Matrix3D placement;
+    EXPECT_TRUE(saver.GetLDrawTransformation(placement, world, String(name.c_str()))) << name;
+    std::string line = "1 " + std::to_string(colour);
+    static constexpr u32 Elements[12] = {12, 13, 14, 0, 1, 2, 4, 5, 6, 8, 9, 10};
+    char number[32];
+    for (u32 element : Elements)
+    {
+        std::snprintf(number, sizeof(number), " %.6f", static_cast<double>(placement.m[element]));
+        line += number;
+    }
+    return line + " " + name + "\r\n";
+}
+
+// One LDraw file holding a line for every brick and every assembly row of the generated
+// mapping: every line opens as its own brick of the library, in the line's colour where
+// the design takes one. A part that the library holds only inside an assembly stands with
+// the assembly's other parts and opens as part of that assembly.
+TEST_F(BrickLibraryLDrawImportTest, EveryBrickAndAssemblyRowOfTheMappingOpensAsItsBrick)
+{
+    BrickDatabase& database = *BrickLibraryTest::GeneratedLibrary::Get().database;
+    RefPointer<ModelLoaderLDraw> mapping = Make<ModelLoaderLDraw>();
+    ASSERT_TRUE(mapping->LoadMapping()) << ToStd(mapping->GetLastError());
+    RefPointer<ModelSaverLDraw> saver = Make<ModelSaverLDraw>();
+    ASSERT_TRUE(saver->LoadMapping());
+    const u32* red = mapping->GetMaterialMap().Lookup(4);
+    ASSERT_NE(red, nullptr);
+
+    // The assembly a part row stands in: the first that names the row's file, else the
+    // first with a part of the row's design, when the design is no brick of its own.
+    const auto assemblyOf = [&](const String& name, u32 designID, u32& partIndex) {
+        const LdrawMapXMLLoader::Assembly* byDesign = nullptr;
+        u32 byDesignIndex = 0;
+        for (const auto& [assemblyName, assembly] : mapping->GetAssemblyMap())
+        {
+            for (u32 index = 0; index < assembly.parts.GetSize(); ++index)
+            {
+                if (assembly.parts[index].name == name)
+                {
+                    partIndex = index;
+                    return &assembly;
+                }
+                const u32* design = mapping->GetBrickMap().Lookup(assembly.parts[index].name);
+                if (!byDesign && design && *design == designID && !database.GetBrick(designID))
+                {
+                    byDesign = &assembly;
+                    byDesignIndex = index;
+                }
+            }
+        }
+        partIndex = byDesignIndex;
+        return byDesign;
+    };
+
+    struct Row
+    {
+        std::string name;
+        u32 designID;
+        // The brick the row's line opens as.
+        u32 brickDesignID;
+        bool assembly;
+    };
+    std::vector<Row> rows;
+    std::string file;
+    for (const auto& [name, designID] : mapping->GetBrickMap())
+    {
+        const Matrix3D place = BrickLibraryTest::PlacedAt(GridPoint(static_cast<u32>(rows.size())));
+        u32 partIndex = 0;
+        const LdrawMapXMLLoader::Assembly* assembly = assemblyOf(name, designID, partIndex);
+        if (!assembly)
+        {
+            rows.push_back(Row{ToStd(name), designID, designID, false});
+            file += MappedPartLine(*saver, place, 4, ToStd(name));
+            continue;
+        }
+        rows.push_back(Row{ToStd(name), designID, assembly->designID, false});
+        for (u32 index = 0; index < assembly->parts.GetSize(); ++index)
+        {
+            const LdrawMapXMLLoader::AssemblyPart& part = assembly->parts[index];
+            file += MappedPartLine(*saver, place * part.transformation, index == partIndex ? 4 : part.colour,
+                                   ToStd(index == partIndex ? name : part.name));
+        }
+    }
+    for (const auto& [name, assembly] : mapping->GetAssemblyMap())
+    {
+        const Matrix3D place = BrickLibraryTest::PlacedAt(GridPoint(static_cast<u32>(rows.size())));
+        rows.push_back(Row{ToStd(name), assembly.designID, assembly.designID, true});
+        file += MappedPartLine(*saver, place, 4, ToStd(name));
+    }
+    ASSERT_GT(rows.size(), 300u);
+
+    RefPointer<ModelLoaderAbstract> loader = Make<ModelLoaderAbstract>(&database);
+    RefPointer<StorageScene2> model = Make<StorageScene2>();
+    ASSERT_TRUE(loader->Read(AString(file.c_str()), *model, 0));
+    EXPECT_EQ(loader->GetDecidingAttempt(), ModelLoaderAbstract::LDrawAttempt);
+    EXPECT_EQ(model->leftOutOnRead, 0u);
+    EXPECT_EQ(model->bricks.GetSize(), rows.size());
+
+    const auto byLine = BricksByPlace(*model, static_cast<u32>(rows.size()));
+    for (u32 i = 0; i < rows.size(); ++i)
+    {
+        SCOPED_TRACE(rows[i].name);
+        ASSERT_EQ(byLine[i].size(), 1u) << "bricks made by the line";
+        const StorageScene2::Brick& brick = *byLine[i][0];
+        EXPECT_EQ(brick.designID, rows[i].brickDesignID);
+        EXPECT_TRUE(OpensAsLibraryBrick(brick, database));
+        if (rows[i].assembly)
+            continue;
+        // The row's own part takes the line's colour.
+        u32 inColour = 0;
+        for (const RefPointer<StorageScene2::Part>& part : brick.parts)
+        {
+            ASSERT_FALSE(part->materials.IsEmpty());
+            inColour += part->designID == rows[i].designID && part->materials[0] == *red ? 1 : 0;
+        }
+        EXPECT_GE(inColour, 1u);
+    }
+}
+
+// A model of one brick of every design of the library, saved as LDraw and opened again,
+// keeps every brick: its design, its colour and its place. A brick whose material has no
+// LDraw colour is written in the fallback colour and comes back in that colour.
+TEST_F(BrickLibraryLDrawImportTest, AModelOfEveryDesignSavedAsLDrawOpensWithEveryBrick)
+{
+    BrickDatabase& database = *BrickLibraryTest::GeneratedLibrary::Get().database;
+    RefPointer<ModelSaverLDraw> saver = Make<ModelSaverLDraw>(&database);
+    ASSERT_TRUE(saver->LoadMapping()) << ToStd(saver->GetErrorText());
+    RefPointer<ModelLoaderLDraw> mapping = Make<ModelLoaderLDraw>();
+    ASSERT_TRUE(mapping->LoadMapping());
+    // Materials whose LDraw colour reads back as the material itself, taken in turn.
+    std::vector<u32> materials;
+    for (const auto& [material, colour] : saver->GetColourMap())
+    {
+        const u32* back = mapping->GetMaterialMap().Lookup(colour);
+        if (back && *back == material)
+            materials.push_back(material);
+    }
+    ASSERT_GT(materials.size(), 10u);
+
+    BasicArray<u32> designs;
+    database.GetDesignIDs(designs);
+    ASSERT_GT(designs.GetSize(), 200u);
+    // A brick of the design at a place of the grid, in rest shape, turned a little.
+    const auto makeBrick = [&](u32 designID, u32 place, u32 material) {
+        const BrickDatabase::Brick* record = database.GetBrick(designID);
+        EXPECT_NE(record, nullptr);
+        Matrix3D placement;
+        placement.SetRotationY(0.5f * static_cast<float>(place % 4));
+        placement.SetTranslation(GridPoint(place));
+        RefPointer<StorageScene2::Brick> brick = Make<StorageScene2::Brick>();
+        brick->designID = designID;
+        for (const BrickDatabase::Part& entry : record ? record->parts : BasicArray<BrickDatabase::Part>())
+        {
+            RefPointer<StorageScene2::Part> part = Make<StorageScene2::Part>(entry.designID);
+            part->brick = brick.Get();
+            const Primitive& primitive = BrickLibraryTest::GeneratedLibrary::Get().GetPrimitive(entry.designID);
+            part->materials.Resize(std::max(primitive.GetDecorationFaceCount(), 1u), 0u);
+            part->materials[0] = material;
+            for (const Matrix3D& boneTransform : entry.boneTransforms)
+            {
+                RefPointer<StorageScene2::Bone> bone = Make<StorageScene2::Bone>();
+                bone->transformation = placement * boneTransform;
+                bone->part = part.Get();
+                part->bones.Append(bone);
+            }
+            brick->parts.Append(part);
+        }
+        return brick;
+    };
+    RefPointer<StorageScene2> model = Make<StorageScene2>();
+    for (u32 i = 0; i < designs.GetSize(); ++i)
+    {
+        model->bricks.Append(makeBrick(designs[i], i, materials[i % materials.size()]));
+        ASSERT_TRUE(OpensAsLibraryBrick(*model->bricks.GetLast(), database)) << designs[i];
+    }
+    // And one of a material that has no LDraw colour, which comes back in the fallback's.
+    constexpr u32 UnknownMaterial = 987654;
+    const u32* fallbackMaterial = mapping->GetMaterialMap().Lookup(ModelSaverLDraw::FallbackColour);
+    ASSERT_NE(fallbackMaterial, nullptr);
+    const u32 places = designs.GetSize() + 1;
+    model->bricks.Append(makeBrick(3001, places - 1, UnknownMaterial));
+
+    const Path target = PathIn(resources.Native(), "every.ldr");
+    ASSERT_TRUE(saver->Save(target, *model)) << ToStd(saver->GetErrorText());
+    EXPECT_TRUE(saver->GetLeftOutParts().IsEmpty());
+    EXPECT_EQ(saver->GetFallbackColourCount(), 1u);
+
+    RefPointer<ModelLoaderAbstract> loader = Make<ModelLoaderAbstract>(&database);
+    RefPointer<StorageScene2> read = Make<StorageScene2>();
+    ASSERT_TRUE(loader->Load(target, *read, 0));
+    EXPECT_EQ(read->leftOutOnRead, 0u);
+    EXPECT_EQ(read->bricks.GetSize(), model->bricks.GetSize());
+    const auto byPlace = BricksByPlace(*read, places);
+    for (u32 i = 0; i < places; ++i)
+    {
+        SCOPED_TRACE(model->bricks[i]->designID);
+        ASSERT_EQ(byPlace[i].size(), 1u) << "bricks read at the place";
+        const StorageScene2::Brick& saved = *model->bricks[i];
+        RefPointer<StorageScene2::Brick> opened = CopyOfBrick(*byPlace[i][0]);
+        EXPECT_TRUE(OpensAsLibraryBrick(*opened, database));
+        ASSERT_EQ(StoredModelValidator::ValidateBrick(database, *opened), BrickDatabase::BrickValidation::Valid);
+        EXPECT_EQ(opened->designID, saved.designID);
+        ASSERT_EQ(opened->parts.GetSize(), saved.parts.GetSize());
+        for (u32 p = 0; p < saved.parts.GetSize(); ++p)
+        {
+            const StorageScene2::Part& savedPart = *saved.parts[p];
+            const StorageScene2::Part& openedPart = *opened->parts[p];
+            EXPECT_EQ(openedPart.designID, savedPart.designID) << "part " << p;
+            ASSERT_FALSE(openedPart.materials.IsEmpty()) << "part " << p;
+            EXPECT_EQ(openedPart.materials[0],
+                      savedPart.materials[0] == UnknownMaterial ? *fallbackMaterial : savedPart.materials[0])
+                << "part " << p;
+            ASSERT_EQ(openedPart.bones.GetSize(), savedPart.bones.GetSize()) << "part " << p;
+            for (u32 b = 0; b < savedPart.bones.GetSize(); ++b)
+                EXPECT_TRUE(openedPart.bones[b]->transformation.IsEqual(savedPart.bones[b]->transformation, 2e-3f))
+                    << "part " << p << " bone " << b;
+        }
     }
 }
 
