@@ -150,6 +150,8 @@ TEST_F(PickToolTest, TheRubberBandCapturesTheMouseAndCollectsWholeParts)
 
 TEST_F(PickToolTest, AFlexiblePartIsTakenOnlyWhenTheBandHoldsAllOfIt)
 {
+    // From higher up, so that the whole part lies inside the band's corners.
+    view->GetCamera()->SetView(Vector3(0.0f, 30.0f, 0.0f), Vector3(), Vector3(0.0f, 0.0f, -1.0f));
     RefPointer<Brick> hose = Put(Flexible, Vector3(-4.0f, 0.0f, 0.0f), false);
     const BasicArray<RefPointer<PrimitiveElement>>& elements = hose->GetParts()[0]->GetElements();
     ASSERT_GE(elements.GetSize(), 2u);
