@@ -39,6 +39,18 @@ constexpr const char* kModelMember = "IMAGE100.QBZML";
 constexpr const char* kThumbnailMember = "IMAGE100.PNG";
 constexpr float kThumbnailSize = 128.0f;
 
+// The text for one thing, or for count things with the count in place of its "%s".
+String CountedText(const char* single, const char* plural, u32 count)
+{
+    if (count == 1)
+        return LocalizedString::TextOf(single);
+    String number;
+    number.Append(count);
+    String text = LocalizedString::TextOf(plural);
+    text.ReplaceAll(String("%s"), number);
+    return text;
+}
+
 bool HasBuildingInstruction(BrickConnectSceneControl* view)
 {
     const BI* instruction = BI::From(view->GetBI());
@@ -419,26 +431,17 @@ void KIVApplication::FinishLoad()
 
 void KIVApplication::ShowLoadReport(u32 missing, u32 unplaceable, u32 leftOut, bool truncated, u32 misplaced)
 {
-    const auto counted = [](const char* single, const char* plural, u32 count) {
-        if (count == 1)
-            return LocalizedString::TextOf(single);
-        String number;
-        number.Append(count);
-        String text = LocalizedString::TextOf(plural);
-        text.ReplaceAll(String("%s"), number);
-        return text;
-    };
     BasicArray<String> clauses;
     if (missing != 0)
-        clauses.Append(counted("MISSINGBRICKONLOAD", "MISSINGBRICKSONLOAD", missing));
+        clauses.Append(CountedText("MISSINGBRICKONLOAD", "MISSINGBRICKSONLOAD", missing));
     if (unplaceable != 0)
-        clauses.Append(counted("UNPLACEABLEBRICKONLOAD", "UNPLACEABLEBRICKSONLOAD", unplaceable));
+        clauses.Append(CountedText("UNPLACEABLEBRICKONLOAD", "UNPLACEABLEBRICKSONLOAD", unplaceable));
     // Bricks left out for where they stood are among those left out, and say why.
     misplaced = std::min(misplaced, leftOut);
     if (leftOut > misplaced)
-        clauses.Append(counted("LEFTOUTPARTONLOAD", "LEFTOUTPARTSONLOAD", leftOut - misplaced));
+        clauses.Append(CountedText("LEFTOUTPARTONLOAD", "LEFTOUTPARTSONLOAD", leftOut - misplaced));
     if (misplaced != 0)
-        clauses.Append(counted("MISPLACEDBRICKONLOAD", "MISPLACEDBRICKSONLOAD", misplaced));
+        clauses.Append(CountedText("MISPLACEDBRICKONLOAD", "MISPLACEDBRICKSONLOAD", misplaced));
     if (clauses.IsEmpty() && !truncated)
         return;
     // "a, b and c": the last two joined by the word, the others by commas.
@@ -665,18 +668,9 @@ bool KIVApplication::SaveModel(BrickConnectSceneControl* view, const Path& path,
 
 void KIVApplication::ShowLDrawExportReport(u32 fallbackColoured, u32 leftOut)
 {
-    const auto counted = [](const char* single, const char* plural, u32 count) {
-        if (count == 1)
-            return LocalizedString::TextOf(single);
-        String number;
-        number.Append(count);
-        String text = LocalizedString::TextOf(plural);
-        text.ReplaceAll(String("%s"), number);
-        return text;
-    };
     String message;
     if (fallbackColoured != 0)
-        message = counted("FALLBACKCOLOURPARTONEXPORT", "FALLBACKCOLOURPARTSONEXPORT", fallbackColoured);
+        message = CountedText("FALLBACKCOLOURPARTONEXPORT", "FALLBACKCOLOURPARTSONEXPORT", fallbackColoured);
     if (leftOut != 0)
     {
         if (!message.IsEmpty())
@@ -685,7 +679,7 @@ void KIVApplication::ShowLDrawExportReport(u32 fallbackColoured, u32 leftOut)
             message += LocalizedString::TextOf("AND");
             message += " ";
         }
-        message += counted("LEFTOUTPARTONEXPORT", "LEFTOUTPARTSONEXPORT", leftOut);
+        message += CountedText("LEFTOUTPARTONEXPORT", "LEFTOUTPARTSONEXPORT", leftOut);
     }
     if (message.IsEmpty())
         return;
