@@ -435,6 +435,96 @@ TEST_F(BrickLibraryLDrawImportTest, EveryBrickAndAssemblyRowOfTheMappingOpensAsI
     }
 }
 
+// Reads an LDraw file as File > Open does: the format-trying loader, then the database's
+// validation, which must leave every brick it read valid.
+RefPointer<StorageScene2> OpenAsTheApplicationDoes(const Path& file, BrickDatabase& database)
+{
+    RefPointer<ModelLoaderAbstract> loader = Make<ModelLoaderAbstract>(&database);
+    RefPointer<StorageScene2> model = Make<StorageScene2>();
+    EXPECT_TRUE(loader->Load(file, *model, ModelLoader::LoadSkipJoints));
+    EXPECT_EQ(loader->GetDecidingAttempt(), ModelLoaderAbstract::LDrawAttempt);
+    EXPECT_EQ(StoredModelValidator::ValidateBricks(database, *model), 0u);
+    return model;
+}
+
+// Every row whose design is a brick of the library on its own, each line alone at a place
+// of its own, opens as that brick.
+TEST_F(BrickLibraryLDrawImportTest, EveryRowOfABrickOfItsOwnOpensAloneAsThatBrick)
+{
+    BrickDatabase& database = *BrickLibraryTest::GeneratedLibrary::Get().database;
+    RefPointer<ModelLoaderLDraw> mapping = Make<ModelLoaderLDraw>();
+    ASSERT_TRUE(mapping->LoadMapping()) << ToStd(mapping->GetLastError());
+    RefPointer<ModelSaverLDraw> saver = Make<ModelSaverLDraw>();
+    ASSERT_TRUE(saver->LoadMapping());
+    std::vector<std::pair<std::string, u32>> rows;
+    std::string file;
+    for (const auto& [name, designID] : mapping->GetBrickMap())
+    {
+        if (!database.GetBrick(designID))
+            continue;
+        const Matrix3D place = BrickLibraryTest::PlacedAt(GridPoint(static_cast<u32>(rows.size())));
+        rows.emplace_back(ToStd(name), designID);
+        file += MappedPartLine(*saver, place, 4, ToStd(name));
+    }
+    ASSERT_GT(rows.size(), 150u);
+    {
+        std::ofstream out(resources.Child("alone.ldr"), std::ios::binary);
+        out << file;
+    }
+
+    const RefPointer<StorageScene2> model =
+        OpenAsTheApplicationDoes(PathIn(resources.Native(), "alone.ldr"), database);
+    EXPECT_EQ(model->leftOutOnRead, 0u);
+    EXPECT_EQ(model->bricks.GetSize(), rows.size());
+    const auto byLine = BricksByPlace(*model, static_cast<u32>(rows.size()));
+    for (u32 i = 0; i < rows.size(); ++i)
+    {
+        SCOPED_TRACE(rows[i].first);
+        ASSERT_EQ(byLine[i].size(), 1u) << "bricks made by the line";
+        EXPECT_EQ(byLine[i][0]->designID, rows[i].second);
+        EXPECT_TRUE(OpensAsLibraryBrick(*byLine[i][0], database));
+    }
+}
+
+// The library holds the wheel only with its tyre, as one assembly brick, and has no brick
+// of the wheel alone: a wheel line alone cannot open and is counted for the load's report;
+// with the tyre's line where the assembly puts it, the two open as the assembly.
+TEST_F(BrickLibraryLDrawImportTest, AWheelOpensOnlyWithItsTyreAndAloneIsReportedLeftOut)
+{
+    BrickDatabase& database = *BrickLibraryTest::GeneratedLibrary::Get().database;
+    ASSERT_EQ(database.GetBrick(56145), nullptr);
+    ASSERT_NE(database.GetBrick(75104), nullptr);
+    const std::string wheel = "1 71 -160 -60 0 1 0 0 0 1 0 0 0 1 56145.dat\r\n";
+    const std::string tyre = "1 0 -160 -60 0 1 0 0 0 1 0 0 0 1 44309.dat\r\n";
+    const struct
+    {
+        const char* name;
+        std::string text;
+        u32 bricks;
+        u32 leftOut;
+    } cases[] = {
+        {"the wheel alone", wheel, 0, 1},
+        {"the wheel with its tyre", wheel + tyre, 1, 0},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        {
+            std::ofstream out(resources.Child("wheel.ldr"), std::ios::binary);
+            out << test.text;
+        }
+        const RefPointer<StorageScene2> model =
+            OpenAsTheApplicationDoes(PathIn(resources.Native(), "wheel.ldr"), database);
+        EXPECT_EQ(model->leftOutOnRead, test.leftOut);
+        ASSERT_EQ(model->bricks.GetSize(), test.bricks);
+        if (test.bricks == 1)
+        {
+            EXPECT_EQ(model->bricks[0]->designID, 75104u);
+            EXPECT_TRUE(OpensAsLibraryBrick(*model->bricks[0], database));
+        }
+    }
+}
+
 // A model of one brick of every design of the library, saved as LDraw and opened again,
 // keeps every brick: its design, its colour and its place. A brick whose material has no
 // LDraw colour is written in the fallback colour and comes back in that colour.
