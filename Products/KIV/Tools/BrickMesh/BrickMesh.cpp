@@ -106,6 +106,25 @@ void BrickMesh::AddFlatTriangle(const Vector3& a, const Vector3& b, const Vector
     AddTriangle(first, first + 1, first + 2);
 }
 
+void BrickMesh::AddOrientedQuad(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& d,
+                                const Vector3& outward)
+{
+    const Vector3 normal = (b - a).Cross(c - a) + (c - a).Cross(d - a);
+    if (normal.Dot(outward) >= 0.0f)
+        AddFlatQuad(a, b, c, d);
+    else
+        AddFlatQuad(d, c, b, a);
+}
+
+void BrickMesh::AddOrientedTriangle(const Vector3& a, const Vector3& b, const Vector3& c,
+                                    const Vector3& outward)
+{
+    if ((b - a).Cross(c - a).Dot(outward) >= 0.0f)
+        AddFlatTriangle(a, b, c);
+    else
+        AddFlatTriangle(a, c, b);
+}
+
 namespace {
 
 // Grows geometrically, so that building a mesh from many small pieces stays linear.

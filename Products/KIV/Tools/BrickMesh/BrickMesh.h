@@ -38,6 +38,11 @@ public:
     // A flat quad with its own four vertices; the normal follows the winding of the corners.
     void AddFlatQuad(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& d);
     void AddFlatTriangle(const Vector3& a, const Vector3& b, const Vector3& c);
+    // Flat faces wound so that their normal agrees with the outward hint: callers name the
+    // side a face looks to instead of ordering its corners.
+    void AddOrientedQuad(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& d,
+                         const Vector3& outward);
+    void AddOrientedTriangle(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& outward);
 
     // Gives the vertices from firstVertex on normals of the openness given (see above).
     void SetOpenness(u32 firstVertex, float openness);

@@ -10,26 +10,6 @@ namespace VARO {
 
 namespace {
 
-// A flat quad wound so that its normal agrees with the side it looks to.
-void AddSlabQuad(BrickMesh& mesh, const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& d,
-                 const Vector3& outward)
-{
-    const Vector3 normal = (b - a).Cross(c - a) + (c - a).Cross(d - a);
-    if (normal.Dot(outward) >= 0.0f)
-        mesh.AddFlatQuad(a, b, c, d);
-    else
-        mesh.AddFlatQuad(d, c, b, a);
-}
-
-void AddSlabTriangle(BrickMesh& mesh, const Vector3& a, const Vector3& b, const Vector3& c,
-                     const Vector3& outward)
-{
-    if ((b - a).Cross(c - a).Dot(outward) >= 0.0f)
-        mesh.AddFlatTriangle(a, b, c);
-    else
-        mesh.AddFlatTriangle(c, b, a);
-}
-
 // Where the ray from centre along direction leaves the convex outline.
 Vector2 LeaveSlabOutline(const BasicArray<Vector2>& outline, const Vector2& centre, const Vector2& direction)
 {
@@ -102,18 +82,18 @@ BrickMesh MechanicalShapes::MakePiercedSlab(float x0, float x1, const BasicArray
     for (size_t i = 0; i < count; ++i)
     {
         const size_t j = (i + 1) % count;
-        AddSlabQuad(mesh, OnSlab(x1, inner[i]), OnSlab(x1, outer[i]), OnSlab(x1, outer[j]),
-                    OnSlab(x1, inner[j]), front);
-        AddSlabQuad(mesh, OnSlab(x0, inner[i]), OnSlab(x0, outer[i]), OnSlab(x0, outer[j]),
-                    OnSlab(x0, inner[j]), Vector3() - front);
+        mesh.AddOrientedQuad(OnSlab(x1, inner[i]), OnSlab(x1, outer[i]), OnSlab(x1, outer[j]),
+                             OnSlab(x1, inner[j]), front);
+        mesh.AddOrientedQuad(OnSlab(x0, inner[i]), OnSlab(x0, outer[i]), OnSlab(x0, outer[j]),
+                             OnSlab(x0, inner[j]), Vector3() - front);
         const Vector2 middle((outer[i].x + outer[j].x) * 0.5f - centre.x,
                              (outer[i].y + outer[j].y) * 0.5f - centre.y);
-        AddSlabQuad(mesh, OnSlab(x0, outer[i]), OnSlab(x0, outer[j]), OnSlab(x1, outer[j]),
-                    OnSlab(x1, outer[i]), Vector3(0.0f, middle.x, middle.y));
+        mesh.AddOrientedQuad(OnSlab(x0, outer[i]), OnSlab(x0, outer[j]), OnSlab(x1, outer[j]),
+                             OnSlab(x1, outer[i]), Vector3(0.0f, middle.x, middle.y));
         const Vector2 inward(centre.x - (inner[i].x + inner[j].x) * 0.5f,
                              centre.y - (inner[i].y + inner[j].y) * 0.5f);
-        AddSlabQuad(mesh, OnSlab(x0, inner[i]), OnSlab(x0, inner[j]), OnSlab(x1, inner[j]),
-                    OnSlab(x1, inner[i]), Vector3(0.0f, inward.x, inward.y));
+        mesh.AddOrientedQuad(OnSlab(x0, inner[i]), OnSlab(x0, inner[j]), OnSlab(x1, inner[j]),
+                             OnSlab(x1, inner[i]), Vector3(0.0f, inward.x, inward.y));
     }
     return mesh;
 }
@@ -135,11 +115,12 @@ BrickMesh MechanicalShapes::MakeSlab(float x0, float x1, const BasicArray<Vector
         const Vector2& p = outline[i];
         const Vector2& q = outline[(i + 1) % count];
         // Each face a fan from the middle.
-        AddSlabTriangle(mesh, OnSlab(x1, centre), OnSlab(x1, p), OnSlab(x1, q), Vector3(1.0f, 0.0f, 0.0f));
-        AddSlabTriangle(mesh, OnSlab(x0, centre), OnSlab(x0, p), OnSlab(x0, q), Vector3(-1.0f, 0.0f, 0.0f));
+        mesh.AddOrientedTriangle(OnSlab(x1, centre), OnSlab(x1, p), OnSlab(x1, q), Vector3(1.0f, 0.0f, 0.0f));
+        mesh.AddOrientedTriangle(OnSlab(x0, centre), OnSlab(x0, p), OnSlab(x0, q),
+                                 Vector3(-1.0f, 0.0f, 0.0f));
         const Vector2 middle((p.x + q.x) * 0.5f - centre.x, (p.y + q.y) * 0.5f - centre.y);
-        AddSlabQuad(mesh, OnSlab(x0, p), OnSlab(x0, q), OnSlab(x1, q), OnSlab(x1, p),
-                    Vector3(0.0f, middle.x, middle.y));
+        mesh.AddOrientedQuad(OnSlab(x0, p), OnSlab(x0, q), OnSlab(x1, q), OnSlab(x1, p),
+                             Vector3(0.0f, middle.x, middle.y));
     }
     return mesh;
 }

@@ -27,18 +27,6 @@ Matrix3D PlaceAlongAxis(const Vector3& origin, const Vector3& axis)
     return placement;
 }
 
-// A flat quad whose winding is chosen so that its normal agrees with the outward hint:
-// callers name the side a face looks to instead of ordering its corners.
-void AddOrientedQuad(BrickMesh& mesh, const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& d,
-                     const Vector3& outward)
-{
-    const Vector3 normal = (b - a).Cross(c - a) + (c - a).Cross(d - a);
-    if (normal.Dot(outward) >= 0.0f)
-        mesh.AddFlatQuad(a, b, c, d);
-    else
-        mesh.AddFlatQuad(d, c, b, a);
-}
-
 // One band of a surface of revolution about +y: from (r0, y0) to (r1, y1) in the
 // radius-height plane, with the normals (in that plane) at both ends.
 struct LatheSegment
@@ -194,8 +182,8 @@ void AddProfileSurface(BrickMesh& mesh, const ColumnSolid& solid, const Profile&
         const float zb = breakpoints[i];
         const float ya = EvaluateProfile(profile, za);
         const float yb = EvaluateProfile(profile, zb);
-        AddOrientedQuad(mesh, Vector3(solid.x0, ya, za), Vector3(solid.x0, yb, zb), Vector3(solid.x1, yb, zb),
-                        Vector3(solid.x1, ya, za), Vector3(0.0f, side, 0.0f));
+        mesh.AddOrientedQuad(Vector3(solid.x0, ya, za), Vector3(solid.x0, yb, zb), Vector3(solid.x1, yb, zb),
+                             Vector3(solid.x1, ya, za), Vector3(0.0f, side, 0.0f));
     }
 }
 
@@ -205,8 +193,8 @@ void AddEndFace(BrickMesh& mesh, const ColumnSolid& solid, float z, float side)
     const float top = EvaluateProfile(solid.top, z);
     if (top - bottom <= 0.0f)
         return;
-    AddOrientedQuad(mesh, Vector3(solid.x0, bottom, z), Vector3(solid.x1, bottom, z),
-                    Vector3(solid.x1, top, z), Vector3(solid.x0, top, z), Vector3(0.0f, 0.0f, side));
+    mesh.AddOrientedQuad(Vector3(solid.x0, bottom, z), Vector3(solid.x1, bottom, z),
+                         Vector3(solid.x1, top, z), Vector3(solid.x0, top, z), Vector3(0.0f, 0.0f, side));
 }
 
 // The flat side at x, one quad per stretch between breakpoints, vertices shared.
@@ -247,15 +235,6 @@ Profile FlatProfile(float z0, float z1, float y)
     return Profile{{z0, y}, {z1, y}};
 }
 
-void AddOrientedTriangle(BrickMesh& mesh, const Vector3& a, const Vector3& b, const Vector3& c,
-                         const Vector3& outward)
-{
-    if ((b - a).Cross(c - a).Dot(outward) >= 0.0f)
-        mesh.AddFlatTriangle(a, b, c);
-    else
-        mesh.AddFlatTriangle(a, c, b);
-}
-
 // Triangles between two chains of points that both run the same way along z, so that the
 // strip between them shares every corner of both.
 void ZipChains(BrickMesh& mesh, const std::vector<Vector3>& outer, const std::vector<Vector3>& inner,
@@ -269,12 +248,12 @@ void ZipChains(BrickMesh& mesh, const std::vector<Vector3>& outer, const std::ve
             j + 1 >= inner.size() || (i + 1 < outer.size() && outer[i + 1].z <= inner[j + 1].z);
         if (advanceOuter)
         {
-            AddOrientedTriangle(mesh, outer[i], inner[j], outer[i + 1], outward);
+            mesh.AddOrientedTriangle(outer[i], inner[j], outer[i + 1], outward);
             ++i;
         }
         else
         {
-            AddOrientedTriangle(mesh, outer[i], inner[j], inner[j + 1], outward);
+            mesh.AddOrientedTriangle(outer[i], inner[j], inner[j + 1], outward);
             ++j;
         }
     }
@@ -301,10 +280,10 @@ void AddBottomRim(BrickMesh& mesh, const ColumnSolid& outer, const ColumnSolid& 
     const float iz1 = innerZ.back();
     ZipChains(mesh, ChainAlongZ(outer.x0, y, outerZ), ChainAlongZ(cavity.x0, y, innerZ), down);
     ZipChains(mesh, ChainAlongZ(outer.x1, y, outerZ), ChainAlongZ(cavity.x1, y, innerZ), down);
-    AddOrientedQuad(mesh, Vector3(outer.x0, y, z0), Vector3(outer.x1, y, z0), Vector3(cavity.x1, y, iz0),
-                    Vector3(cavity.x0, y, iz0), down);
-    AddOrientedQuad(mesh, Vector3(outer.x0, y, z1), Vector3(outer.x1, y, z1), Vector3(cavity.x1, y, iz1),
-                    Vector3(cavity.x0, y, iz1), down);
+    mesh.AddOrientedQuad(Vector3(outer.x0, y, z0), Vector3(outer.x1, y, z0), Vector3(cavity.x1, y, iz0),
+                         Vector3(cavity.x0, y, iz0), down);
+    mesh.AddOrientedQuad(Vector3(outer.x0, y, z1), Vector3(outer.x1, y, z1), Vector3(cavity.x1, y, iz1),
+                         Vector3(cavity.x0, y, iz1), down);
 }
 
 // A hollow part: the outer solid open at the bottom, the cavity's surface inside out, and
@@ -910,29 +889,29 @@ BrickMesh MeshShapes::MakeBevelledBox(const Vector3& min, const Vector3& max, fl
         const Vector2& from = outline[side];
         const Vector2& to = outline[(side + 1) % 8];
         const Vector3& outward = outwards[side];
-        AddOrientedQuad(mesh, at(from, min.y), at(to, min.y), at(to, shoulder), at(from, shoulder), outward);
+        mesh.AddOrientedQuad(at(from, min.y), at(to, min.y), at(to, shoulder), at(from, shoulder), outward);
         const Vector3 upAndOut = outward + Vector3(0.0f, 1.0f, 0.0f);
         const u32 bevelFrom = mesh.GetVertexCount();
         if (side % 2 == 0)
-            AddOrientedQuad(mesh, at(from, shoulder), at(to, shoulder), at(top[(side / 2 + 1) % 4], max.y),
-                            at(top[side / 2], max.y), upAndOut);
+            mesh.AddOrientedQuad(at(from, shoulder), at(to, shoulder), at(top[(side / 2 + 1) % 4], max.y),
+                                 at(top[side / 2], max.y), upAndOut);
         else
-            AddOrientedTriangle(mesh, at(from, shoulder), at(to, shoulder),
-                                at(top[(side + 1) / 2 % 4], max.y), upAndOut);
+            mesh.AddOrientedTriangle(at(from, shoulder), at(to, shoulder), at(top[(side + 1) / 2 % 4], max.y),
+                                     upAndOut);
         mesh.SetOpenness(bevelFrom, BevelOpenness);
         // The upright bevel across a corner lies in the crease as well.
         if (side % 2 == 1)
             mesh.SetOpenness(bevelFrom - 4, BevelOpenness);
     }
-    AddOrientedQuad(mesh, at(top[0], max.y), at(top[1], max.y), at(top[2], max.y), at(top[3], max.y),
-                    Vector3(0.0f, 1.0f, 0.0f));
+    mesh.AddOrientedQuad(at(top[0], max.y), at(top[1], max.y), at(top[2], max.y), at(top[3], max.y),
+                         Vector3(0.0f, 1.0f, 0.0f));
 
     const Vector3 down(0.0f, -1.0f, 0.0f);
     if (!hollow)
     {
         for (u32 corner = 1; corner + 1 < 8; ++corner)
-            AddOrientedTriangle(mesh, at(outline[0], min.y), at(outline[corner], min.y),
-                                at(outline[corner + 1], min.y), down);
+            mesh.AddOrientedTriangle(at(outline[0], min.y), at(outline[corner], min.y),
+                                     at(outline[corner + 1], min.y), down);
         return mesh;
     }
     // The rim round the cavity, the cavity's walls looking inwards and its ceiling.
@@ -946,10 +925,10 @@ BrickMesh MeshShapes::MakeBevelledBox(const Vector3& min, const Vector3& max, fl
         const Vector3 from = at(outline[side], min.y);
         const Vector3 to = at(outline[(side + 1) % 8], min.y);
         if (side % 2 == 0)
-            AddOrientedQuad(mesh, from, to, at(inner[(side / 2 + 1) % 4], min.y), at(inner[side / 2], min.y),
-                            down);
+            mesh.AddOrientedQuad(from, to, at(inner[(side / 2 + 1) % 4], min.y), at(inner[side / 2], min.y),
+                                 down);
         else
-            AddOrientedTriangle(mesh, from, to, at(inner[(side + 1) / 2 % 4], min.y), down);
+            mesh.AddOrientedTriangle(from, to, at(inner[(side + 1) / 2 % 4], min.y), down);
     }
     const Vector3 intoCavity[4] = {
         {0.0f, 0.0f, 1.0f}, {-1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -1.0f}, {1.0f, 0.0f, 0.0f}};
@@ -957,11 +936,11 @@ BrickMesh MeshShapes::MakeBevelledBox(const Vector3& min, const Vector3& max, fl
     {
         const Vector2& from = inner[side];
         const Vector2& to = inner[(side + 1) % 4];
-        AddOrientedQuad(mesh, at(from, min.y), at(to, min.y), at(to, ceiling), at(from, ceiling),
-                        intoCavity[side]);
+        mesh.AddOrientedQuad(at(from, min.y), at(to, min.y), at(to, ceiling), at(from, ceiling),
+                             intoCavity[side]);
     }
-    AddOrientedQuad(mesh, at(inner[0], ceiling), at(inner[1], ceiling), at(inner[2], ceiling),
-                    at(inner[3], ceiling), down);
+    mesh.AddOrientedQuad(at(inner[0], ceiling), at(inner[1], ceiling), at(inner[2], ceiling),
+                         at(inner[3], ceiling), down);
     return mesh;
 }
 
@@ -1069,17 +1048,19 @@ BrickMesh MeshShapes::MakeSkirt(const Vector3& baseCenter, const Vector3& axis, 
     {
         const float start = startAt(angles[k]);
         const float nextStart = startAt(angles[k + 1]);
-        AddOrientedQuad(local, pointAt(innerRadius, angles[k], start), pointAt(outerRadius, angles[k], start),
-                        pointAt(outerRadius, angles[k + 1], nextStart), pointAt(innerRadius, angles[k + 1], nextStart),
-                        Vector3(0.0f, -1.0f, 0.0f));
-        AddOrientedQuad(local, pointAt(innerRadius, angles[k], length), pointAt(outerRadius, angles[k], length),
-                        pointAt(outerRadius, angles[k + 1], length), pointAt(innerRadius, angles[k + 1], length),
-                        Vector3(0.0f, 1.0f, 0.0f));
+        local.AddOrientedQuad(pointAt(innerRadius, angles[k], start), pointAt(outerRadius, angles[k], start),
+                              pointAt(outerRadius, angles[k + 1], nextStart),
+                              pointAt(innerRadius, angles[k + 1], nextStart), Vector3(0.0f, -1.0f, 0.0f));
+        local.AddOrientedQuad(pointAt(innerRadius, angles[k], length),
+                              pointAt(outerRadius, angles[k], length),
+                              pointAt(outerRadius, angles[k + 1], length),
+                              pointAt(innerRadius, angles[k + 1], length), Vector3(0.0f, 1.0f, 0.0f));
     }
     for (const auto& [angle, away] : {std::pair{fromAngle, -turn}, std::pair{toAngle, turn}})
-        AddOrientedQuad(local, pointAt(innerRadius, angle, startAt(angle)), pointAt(outerRadius, angle, startAt(angle)),
-                        pointAt(outerRadius, angle, length), pointAt(innerRadius, angle, length),
-                        Vector3(-std::sin(angle) * away, 0.0f, std::cos(angle) * away));
+        local.AddOrientedQuad(pointAt(innerRadius, angle, startAt(angle)),
+                              pointAt(outerRadius, angle, startAt(angle)),
+                              pointAt(outerRadius, angle, length), pointAt(innerRadius, angle, length),
+                              Vector3(-std::sin(angle) * away, 0.0f, std::cos(angle) * away));
     BrickMesh placed;
     placed.Append(local, PlaceAlongAxis(baseCenter, axis));
     return placed;
@@ -1119,7 +1100,7 @@ BrickMesh MeshShapes::MakeThread(const Vector3& baseCenter, const Vector3& axis,
                                     pointAt(step + 1, 0) + pointAt(step + 1, 1) + pointAt(step + 1, 2) +
                                     pointAt(step + 1, 3)) *
                                    0.125f;
-            AddOrientedQuad(local, a, b, c, d, middle - centre);
+            local.AddOrientedQuad(a, b, c, d, middle - centre);
         }
     for (const auto& [step, away] : {std::pair{0u, -1.0f}, std::pair{steps, 1.0f}})
     {
@@ -1127,7 +1108,8 @@ BrickMesh MeshShapes::MakeThread(const Vector3& baseCenter, const Vector3& axis,
         const float angle = 2.0f * Pi * along / pitch;
         // The end faces look back and forward along the thread's path.
         const Vector3 tangent(-std::sin(angle) * away, 0.0f, turn * std::cos(angle) * away);
-        AddOrientedQuad(local, pointAt(step, 0), pointAt(step, 1), pointAt(step, 2), pointAt(step, 3), tangent);
+        local.AddOrientedQuad(pointAt(step, 0), pointAt(step, 1), pointAt(step, 2), pointAt(step, 3),
+                              tangent);
     }
     BrickMesh placed;
     placed.Append(local, PlaceAlongAxis(baseCenter, axis));
@@ -1145,8 +1127,8 @@ BrickMesh MeshShapes::MakeCrossAxle(const Vector3& baseCenter, const Vector3& ax
         const Vector2& a = outline[i];
         const Vector2& b = outline[(i + 1) % count];
         const Vector3 outward((a.x + b.x) * 0.5f, 0.0f, (a.y + b.y) * 0.5f);
-        AddOrientedQuad(local, Vector3(a.x, 0.0f, a.y), Vector3(b.x, 0.0f, b.y), Vector3(b.x, length, b.y),
-                        Vector3(a.x, length, a.y), outward);
+        local.AddOrientedQuad(Vector3(a.x, 0.0f, a.y), Vector3(b.x, 0.0f, b.y), Vector3(b.x, length, b.y),
+                              Vector3(a.x, length, a.y), outward);
     }
     // The section is star-shaped about its centre, so each cap is a fan.
     for (float y : {0.0f, length})
@@ -1446,8 +1428,8 @@ BrickMesh MeshShapes::MakeWheel(const Vector3& center, const Vector3& axis, floa
     {
         const Vector3& a = holePoints[i];
         const Vector3& b = holePoints[(i + 1) % count];
-        AddOrientedQuad(local, Vector3(a.x, y0, a.z), Vector3(b.x, y0, b.z), Vector3(b.x, y1, b.z),
-                        Vector3(a.x, y1, a.z), -(a + b));
+        local.AddOrientedQuad(Vector3(a.x, y0, a.z), Vector3(b.x, y0, b.z), Vector3(b.x, y1, b.z),
+                              Vector3(a.x, y1, a.z), -(a + b));
     }
 
     for (float y : {y0, y1})
