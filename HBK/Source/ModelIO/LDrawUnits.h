@@ -1,0 +1,30 @@
+#pragma once
+
+#include "Base/Geometry/Vector3.h"
+
+namespace VARO {
+
+// LDraw measures in its own unit (LDU), 25 of which make one of ours, and its y and z axes
+// point the other way from ours (y down). Every conversion between the two frames, in the
+// readers and writers and in the tools that measure parts against LDraw's, starts here.
+struct LDrawUnits
+{
+    static constexpr float PerModelUnit = 25.0f;
+    static constexpr float ModelUnitsPerLDU = 1.0f / PerModelUnit;
+    // The sign each axis takes between LDraw's frame and ours; the flip is its own inverse.
+    static constexpr float AxisFlip[3] = {1.0f, -1.0f, -1.0f};
+
+    // A point or a move in LDraw units and axes, in ours; and back.
+    static Vector3 FromLDraw(const Vector3& ldraw)
+    {
+        return Vector3(ldraw.x * ModelUnitsPerLDU, -ldraw.y * ModelUnitsPerLDU, -ldraw.z * ModelUnitsPerLDU);
+    }
+    static Vector3 ToLDraw(const Vector3& model)
+    {
+        return Vector3(model.x * PerModelUnit, -model.y * PerModelUnit, -model.z * PerModelUnit);
+    }
+    // The same axis of a rotation in the other frame (its angle changes sign).
+    static Vector3 FlipAxis(const Vector3& axis) { return Vector3(axis.x, -axis.y, -axis.z); }
+};
+
+} // namespace VARO
