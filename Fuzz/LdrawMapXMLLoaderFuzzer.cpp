@@ -22,6 +22,22 @@ bool IsFinite(const Matrix3D& matrix)
     return true;
 }
 
+// A kept joint hangs on an earlier part, with finite numbers, a unit axis and limits in
+// order within a half turn either way.
+void CheckJoint(const LdrawMapXMLLoader::AssemblyJoint& joint, u32 index)
+{
+    if (!joint.present)
+        return;
+    Fuzz::Check(joint.on < index, "a joint hangs on an earlier part");
+    Fuzz::Check(std::isfinite(joint.point.x) && std::isfinite(joint.point.y) && std::isfinite(joint.point.z),
+                "a joint's point is finite");
+    if (!joint.turns)
+        return;
+    Fuzz::Check(std::fabs(joint.axis.GetLength() - 1.0f) < 1.0e-3f, "a turning joint has a unit axis");
+    Fuzz::Check(joint.minimum <= joint.maximum && joint.minimum >= -3.1416f && joint.maximum <= 3.1416f,
+                "a joint's limits are in order within a half turn");
+}
+
 void CheckTransformations(const LdrawMapXMLLoader::TransformationMap& transformations,
                           const LdrawMapXMLLoader::AssemblyMap& assemblies)
 {
@@ -30,8 +46,12 @@ void CheckTransformations(const LdrawMapXMLLoader::TransformationMap& transforma
     for (const auto& [name, assembly] : assemblies)
     {
         Fuzz::Check(assembly.designID != 0 && !name.IsEmpty(), "an assembly has a name and a design");
-        for (const LdrawMapXMLLoader::AssemblyPart& part : assembly.parts)
+        for (u32 index = 0; index < assembly.parts.GetSize(); ++index)
+        {
+            const LdrawMapXMLLoader::AssemblyPart& part = assembly.parts[index];
             Fuzz::Check(IsFinite(part.transformation), "assembly placements are finite");
+            CheckJoint(part.joint, index);
+        }
     }
 }
 

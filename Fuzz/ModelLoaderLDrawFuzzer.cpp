@@ -3,11 +3,11 @@
 
 #include "Base/Platform.h"
 #include "Base/String.h"
+#include "Connectivity/StorageScene2.h"
 #include "ModelIO/LdrawMapXMLLoader.h"
 #include "ModelIO/ModelLoaderError.h"
 #include "ModelIO/ModelLoaderLDraw.h"
 #include "ModelIO/ModelSaverLDraw.h"
-#include "Connectivity/StorageScene2.h"
 #include "Support/FuzzMemoryFolder.h"
 #include "Support/FuzzTarget.h"
 
@@ -19,7 +19,9 @@ namespace {
 
 using Scene = StorageScene2;
 
-// Plain bricks, colours and an assembly whose parts are also placed one by one.
+// Plain bricks, colours, an assembly whose parts are also placed one by one, one whose parts
+// hang on each other by a hinge and a rigid joint (posed lines reach the pose fitting), and
+// a name that is both an assembly and a former name of one of its parts' designs.
 constexpr const char* MappingModelLoaderLDraw = R"(<?xml version="1.0"?>
 <LDrawMapping versionMajor="1">
   <Material ldraw="0" varo="26"/><Material ldraw="1" varo="23"/><Material ldraw="4" varo="21"/>
@@ -34,6 +36,13 @@ constexpr const char* MappingModelLoaderLDraw = R"(<?xml version="1.0"?>
     <Part ldraw="a.dat" color="4" m1="2" m3="1" m7="1" m11="1"/>
   </Assembly>
   <Assembly ldraw="e.dat" varo="5000"/>
+  <Brick ldraw="h.dat" varo="4001"/><Transformation ldraw="p.dat"/>
+  <Assembly ldraw="p.dat" varo="4100">
+    <Part ldraw="a.dat" color="4" m3="1" m7="1" m11="1"/>
+    <Part ldraw="b.dat" color="1" m0="1" m3="1" m7="1" m11="1"
+          on="0" jx="0.5" jy="0" jz="0" ax="1" ay="0" az="0" min="-1" max="1"/>
+    <Part ldraw="a.dat" color="4" m0="1" m1="-1" m3="1" m7="1" m11="1" on="1" jx="1" jy="-0.5" jz="0"/>
+  </Assembly>
 </LDrawMapping>
 )";
 
@@ -113,7 +122,8 @@ KIVMAKER_FUZZ_TARGET(ModelLoaderLDrawFuzzer)
         Fuzz::Check(tree->bricks.IsEmpty() && tree->rigidSystems.IsEmpty(), "a failed read gives nothing");
         return;
     }
-    Fuzz::Check((flags & ~(ModelLoader::partError | ModelLoader::contentError | ModelLoader::brickError)) == 0,
+    Fuzz::Check((flags & ~(ModelLoader::partError | ModelLoader::contentError | ModelLoader::brickError)) ==
+                    0,
                 "a read records only lines, nesting and bricks placed beyond any model");
     Fuzz::Check(tree->leftOutOnRead >= misplaced, "every brick left out is counted");
     CheckTreeModelLoaderLDraw(*tree);

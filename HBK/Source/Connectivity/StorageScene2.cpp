@@ -21,6 +21,7 @@ void StorageScene2::Clear()
     metas.Clear();
     behaviors.Clear();
     leftOutOnRead = 0;
+    reposedOnRead = 0;
     truncatedOnRead = false;
 }
 

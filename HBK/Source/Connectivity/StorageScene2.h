@@ -226,6 +226,8 @@ public:
     // of its bounds before the end of the file.
     u32 leftOutOnRead = 0;
     bool truncatedOnRead = false;
+    // The parts it kept but moved into the nearest pose their joints allow.
+    u32 reposedOnRead = 0;
 };
 
 } // namespace VARO

@@ -3,7 +3,9 @@
 #include "Base/CString.h"
 #include "Base/TextEncoding.h"
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace VARO {
 
@@ -29,6 +31,17 @@ void ReadFloat(const char* value, float& target)
     const float parsed = StrToFloat(value, nullptr);
     if (std::isfinite(parsed))
         target = parsed;
+}
+
+// A joint's number: finite and within any model's reach, else the joint is not read.
+bool ReadJointNumber(const char* value, float& target)
+{
+    constexpr float Largest = 1.0e6f;
+    const float parsed = StrToFloat(value, nullptr);
+    if (!std::isfinite(parsed) || std::fabs(parsed) > Largest)
+        return false;
+    target = parsed;
+    return true;
 }
 
 String ReadName(const char* value)
@@ -240,8 +253,14 @@ void LDrawQBZContext::ReadAssemblyPart(const char** attributes)
     String ldrawName;
     u32 colour = 0;
     float numbers[12] = {};
+    LdrawMapXMLLoader::AssemblyJoint joint;
+    joint.minimum = -std::numbers::pi_v<float>;
+    joint.maximum = std::numbers::pi_v<float>;
+    bool jointValid = true;
     for (const char** attribute = attributes; attribute[0] != nullptr; attribute += 2)
     {
+        if (ReadAssemblyJoint(attribute[0], attribute[1], joint, jointValid))
+            continue;
         if (Is(attribute[0], "ldraw"))
         {
             ldrawName = ReadName(attribute[1]);
@@ -261,7 +280,77 @@ void LDrawQBZContext::ReadAssemblyPart(const char** attributes)
     Matrix3D placement;
     for (u32 index = 0; index < 12; ++index)
         placement.m[Elements[index]] = numbers[index];
-    AddAssemblyPart(ldrawName, colour, placement);
+    CheckAssemblyJoint(joint, jointValid);
+    AddAssemblyPart(LdrawMapXMLLoader::AssemblyPart{ldrawName, colour, placement, joint});
+}
+
+// The joint attributes of a "Part" row: "on" (the index of the part it hangs on), "jx jy jz"
+// (the joint's point), "ax ay az" (the turn axis, absent for a rigid joint) and "min" "max"
+// (the turn's limits in radians, all round without them). False for any other key.
+bool LDrawQBZContext::ReadAssemblyJoint(const char* key, const char* value,
+                                        LdrawMapXMLLoader::AssemblyJoint& joint, bool& valid)
+{
+    static constexpr const char* PointKeys[3] = {"jx", "jy", "jz"};
+    static constexpr const char* AxisKeys[3] = {"ax", "ay", "az"};
+    float* const point[3] = {&joint.point.x, &joint.point.y, &joint.point.z};
+    float* const axis[3] = {&joint.axis.x, &joint.axis.y, &joint.axis.z};
+    if (Is(key, "on"))
+    {
+        joint.on = ReadNumber(value);
+        joint.present = joint.on != Missing;
+        valid = valid && joint.present;
+        return true;
+    }
+    for (u32 index = 0; index < 3; ++index)
+    {
+        if (Is(key, PointKeys[index]))
+        {
+            valid = ReadJointNumber(value, *point[index]) && valid;
+            return true;
+        }
+        if (Is(key, AxisKeys[index]))
+        {
+            joint.turns = true;
+            valid = ReadJointNumber(value, *axis[index]) && valid;
+            return true;
+        }
+    }
+    if (Is(key, "min") || Is(key, "max"))
+    {
+        valid = ReadJointNumber(value, Is(key, "min") ? joint.minimum : joint.maximum) && valid;
+        return true;
+    }
+    return false;
+}
+
+// A joint with a bad number, a zero axis or limits the wrong way round is dropped whole:
+// the part then stands rigidly where the row puts it. Limits beyond a full turn either way
+// mean all round.
+void LDrawQBZContext::CheckAssemblyJoint(LdrawMapXMLLoader::AssemblyJoint& joint, bool valid)
+{
+    constexpr float HalfTurn = std::numbers::pi_v<float>;
+    joint.minimum = std::max(joint.minimum, -HalfTurn);
+    joint.maximum = std::min(joint.maximum, HalfTurn);
+    const float axisLength = joint.axis.GetLength();
+    if (joint.turns && axisLength > 1.0e-6f && std::isfinite(axisLength))
+        joint.axis = joint.axis * (1.0f / axisLength);
+    else if (joint.turns)
+        valid = false;
+    if (!valid || !joint.present || (joint.turns && joint.minimum > joint.maximum))
+        joint = LdrawMapXMLLoader::AssemblyJoint();
+}
+
+// A joint on a part that is not an earlier one of the assembly is ignored: the part
+// then stands rigidly where the row puts it.
+void LDrawQBZContext::AppendAssemblyPart(LdrawMapXMLLoader::Assembly* assembly,
+                                         const LdrawMapXMLLoader::AssemblyPart& part)
+{
+    if (assembly == nullptr)
+        return;
+    LdrawMapXMLLoader::AssemblyPart added = part;
+    if (added.joint.present && added.joint.on >= assembly->parts.GetSize())
+        added.joint = LdrawMapXMLLoader::AssemblyJoint();
+    assembly->parts.Append(added);
 }
 
 } // namespace VARO

@@ -7,6 +7,7 @@
 #include "Base/Refusal.h"
 #include "Base/String.h"
 #include "Base/Types.h"
+#include "ModelIO/LdrawMapXMLLoader.h"
 #include "Resources/ExpatParser.h"
 
 namespace VARO {
@@ -29,7 +30,7 @@ public:
     virtual void AddBrick(const String& name, u32 designID) = 0;
     virtual void AddMaterial(u32 colour, u32 material) = 0;
     virtual void AddTransformation(const String& name, const Matrix3D& transformation) = 0;
-    virtual void AddAssemblyPart(const String& name, u32 colour, const Matrix3D& transformation) = 0;
+    virtual void AddAssemblyPart(const LdrawMapXMLLoader::AssemblyPart& part) = 0;
     virtual void AddAssembly(const String& name, u32 designID, const Vector3& referencePoint) = 0;
 
     void PushHandlers(StartHandler start, EndHandler end);
@@ -46,6 +47,9 @@ public:
 
 protected:
     ~LDrawQBZContext() = default;
+    // Appends the part to the assembly, the rows of both directions alike.
+    static void AppendAssemblyPart(LdrawMapXMLLoader::Assembly* assembly,
+                                   const LdrawMapXMLLoader::AssemblyPart& part);
 
 private:
     void OnStartElement(const char* name, const char** attributes) override;
@@ -57,6 +61,9 @@ private:
     void ReadAssembly(const char** attributes);
     void ReadTransformation(const char** attributes);
     void ReadAssemblyPart(const char** attributes);
+    static bool ReadAssemblyJoint(const char* key, const char* value, LdrawMapXMLLoader::AssemblyJoint& joint,
+                                  bool& valid);
+    static void CheckAssemblyJoint(LdrawMapXMLLoader::AssemblyJoint& joint, bool valid);
 };
 
 } // namespace VARO

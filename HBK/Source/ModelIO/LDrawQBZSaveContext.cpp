@@ -26,10 +26,9 @@ void LDrawQBZSaveContext::AddTransformation(const String& name, const Matrix3D& 
     (*transformations)[name] = transformation;
 }
 
-void LDrawQBZSaveContext::AddAssemblyPart(const String& name, u32 colour, const Matrix3D& transformation)
+void LDrawQBZSaveContext::AddAssemblyPart(const LdrawMapXMLLoader::AssemblyPart& part)
 {
-    if (currentAssembly != nullptr)
-        currentAssembly->parts.Append(LdrawMapXMLLoader::AssemblyPart{name, colour, transformation});
+    AppendAssemblyPart(currentAssembly, part);
 }
 
 // A repeated name starts the assembly again: only the parts after the repeat remain.

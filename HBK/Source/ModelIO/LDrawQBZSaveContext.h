@@ -16,7 +16,7 @@ public:
     void AddBrick(const String& name, u32 designID) override;
     void AddMaterial(u32 colour, u32 material) override;
     void AddTransformation(const String& name, const Matrix3D& transformation) override;
-    void AddAssemblyPart(const String& name, u32 colour, const Matrix3D& transformation) override;
+    void AddAssemblyPart(const LdrawMapXMLLoader::AssemblyPart& part) override;
     void AddAssembly(const String& name, u32 designID, const Vector3& referencePoint) override;
 
 private:

@@ -20,11 +20,26 @@ class Path;
 class LdrawMapXMLLoader
 {
 public:
+    // How a part hangs on an earlier part of its assembly: the joint's point and, when the
+    // joint turns, its axis and limits (radians, about the axis), all in the assembly's
+    // coordinates. A part without a joint stands rigidly where the assembly puts it.
+    struct AssemblyJoint
+    {
+        bool present = false;
+        u32 on = 0;
+        Vector3 point;
+        bool turns = false;
+        Vector3 axis;
+        float minimum = 0.0f;
+        float maximum = 0.0f;
+    };
+
     struct AssemblyPart
     {
         String name;
         u32 colour = 0;
         Matrix3D transformation;
+        AssemblyJoint joint;
     };
 
     struct Assembly
@@ -39,11 +54,12 @@ public:
     static const char* DefaultMappingFileName() { return "ldraw.xml"; }
     static constexpr u32 ResourcesFolderId = 8;
 
-    // LDraw names compare without case where the tables say so; assemblies are exact.
+    // LDraw's file names ignore case (older editors write them in capitals), so every table
+    // keyed by one does.
     using BrickMap = BasicMap<String, u32, StringCaseInsensitiveLess<String>>;
     using MaterialMap = BasicMap<u32, u32, Less<u32>>;
     using TransformationMap = BasicMap<String, Matrix3D, StringCaseInsensitiveLess<String>>;
-    using AssemblyMap = BasicMap<String, Assembly, Less<String>>;
+    using AssemblyMap = BasicMap<String, Assembly, StringCaseInsensitiveLess<String>>;
     using PartNameMap = BasicMap<u32, String, Less<u32>>;
     using ColourMap = BasicMap<u32, u32, Less<u32>>;
 

@@ -52,6 +52,11 @@ u32 ModelLoaderHandler::GetLeftOutOnReadCount() const
     return loadThread && !loadThread->IsRunning() ? loadThread->GetLeftOutOnReadCount() : 0;
 }
 
+u32 ModelLoaderHandler::GetReposedOnReadCount() const
+{
+    return loadThread && !loadThread->IsRunning() ? loadThread->GetReposedOnReadCount() : 0;
+}
+
 bool ModelLoaderHandler::IsTruncatedOnRead() const
 {
     return loadThread && !loadThread->IsRunning() && loadThread->IsTruncatedOnRead();

@@ -36,6 +36,7 @@ public:
     u32 GetUnplaceableBrickCount() const;
     // What the file's reader left out of the model the load built (StorageScene2's counts).
     u32 GetLeftOutOnReadCount() const;
+    u32 GetReposedOnReadCount() const;
     bool IsTruncatedOnRead() const;
 
 protected:

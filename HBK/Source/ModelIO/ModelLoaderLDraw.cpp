@@ -5,6 +5,7 @@
 #include "BrickDatabase/BrickDatabase.h"
 #include "BrickDatabase/Primitive.h"
 #include "ModelIO/LDrawPartError.h"
+#include "ModelIO/LDrawUnits.h"
 #include "ModelIO/ModelLoaderError.h"
 #include "ModelIO/StoredPartCompletion.h"
 #include "Storage/Path.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <numbers>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -22,7 +24,6 @@ namespace {
 
 using Old = StorageScene;
 
-constexpr float LDrawUnitsPerModelUnit = 25.0f;
 // LDraw's colour that a placed section's lines take from the line that places it.
 constexpr u32 MainColour = 16;
 
@@ -104,6 +105,44 @@ Matrix3D InverseOrIdentity(const Matrix3D& matrix)
     if (!inverse.Invert(matrix))
         inverse.SetIdentity();
     return inverse;
+}
+
+// The part of a rotation that turns about `axis` (a unit vector), as an angle in (-pi, pi]:
+// the twist of its swing-twist split, measured in the plane across the axis.
+float TwistAbout(const Matrix3D& rotation, const Vector3& axis)
+{
+    const Vector3 across = std::fabs(axis.x) < 0.9f ? Vector3(1.0f, 0.0f, 0.0f) : Vector3(0.0f, 1.0f, 0.0f);
+    Vector3 u = Cross(axis, across);
+    u.Normalize();
+    const Vector3 v = Cross(axis, u);
+    const Vector3 turnedU = u.GetRotated(rotation);
+    const Vector3 turnedV = v.GetRotated(rotation);
+    return std::atan2(Dot(v, turnedU) - Dot(u, turnedV), Dot(u, turnedU) + Dot(v, turnedV));
+}
+
+// The angle within the joint's limits nearest to `angle`, going round either way.
+float ClampedTurn(float angle, const LdrawMapXMLLoader::AssemblyJoint& joint)
+{
+    if (angle >= joint.minimum && angle <= joint.maximum)
+        return angle;
+    constexpr float FullTurn = 2.0f * std::numbers::pi_v<float>;
+    const auto around = [FullTurn](float difference) {
+        difference = std::fmod(std::fabs(difference), FullTurn);
+        return std::min(difference, FullTurn - difference);
+    };
+    return around(angle - joint.minimum) <= around(angle - joint.maximum) ? joint.minimum : joint.maximum;
+}
+
+// Within a hundredth of a unit and half a degree.
+bool IsSamePlacement(const Matrix3D& a, const Matrix3D& b)
+{
+    constexpr float Distance = 0.01f;
+    const float minimumCosine = std::cos(0.5f * std::numbers::pi_v<float> / 180.0f);
+    if (TranslationDistanceSquared(a, b) > Distance * Distance)
+        return false;
+    const Matrix3D relative = a * InverseOrIdentity(b);
+    const float cosine = (relative.m[0] + relative.m[5] + relative.m[10] - 1.0f) * 0.5f;
+    return cosine >= minimumCosine;
 }
 
 } // namespace
@@ -230,7 +269,8 @@ bool ModelLoaderLDraw::Reading::ReadFileCommand(const String& line, u32& current
     return true;
 }
 
-void ModelLoaderLDraw::Reading::ReadLine(const String& line, u32 index, u32 start, u32 current, bool inSection)
+void ModelLoaderLDraw::Reading::ReadLine(const String& line, u32 index, u32 start, u32 current,
+                                         bool inSection)
 {
     u32 kind = OtherLine;
     String rest;
@@ -525,15 +565,11 @@ bool ModelLoaderLDraw::GetMaterial(u32 colour, u32& material)
 
 bool ModelLoaderLDraw::GetTransformation(const Matrix3D& matrix, Matrix3D& transformation, const String& name)
 {
-    // LDraw's y and z axes point the other way, and 25 of its units make one of ours.
     Vector3 axis;
     float angle = 0.0f;
     matrix.GetAxisAngle(axis, angle);
-    transformation.SetRotation(Vector3(axis.x, -axis.y, -axis.z), -angle);
-    const Vector3& translation = matrix.GetTranslation();
-    transformation.SetTranslation(Vector3(translation.x / LDrawUnitsPerModelUnit,
-                                          -translation.y / LDrawUnitsPerModelUnit,
-                                          -translation.z / LDrawUnitsPerModelUnit));
+    transformation.SetRotation(LDrawUnits::FlipAxis(axis), -angle);
+    transformation.SetTranslation(LDrawUnits::FromLDraw(matrix.GetTranslation()));
     const Matrix3D* correction = transformationMap.Lookup(name);
     if (correction == nullptr)
     {
@@ -568,9 +604,24 @@ void ModelLoaderLDraw::IndexAssemblyParts()
     }
 }
 
+// The assembly part name of the design that `name` is a former name of; null when `name`
+// names no design of an assembly part, or is that part's own name.
+const String* ModelLoaderLDraw::FormerAssemblyPartName(const String& name) const
+{
+    const u32* design = brickMap.Lookup(name);
+    if (design == nullptr || assemblyPartIndex.Contains(name))
+        return nullptr;
+    return assemblyPartNameByDesign.Lookup(*design);
+}
+
 void ModelLoaderLDraw::AcceptPartLine(u32 colour, const Matrix3D& matrix, const String& name)
 {
-    if (const LdrawMapXMLLoader::Assembly* assembly = assemblyMap.Lookup(name))
+    const LdrawMapXMLLoader::Assembly* assembly = assemblyMap.Lookup(name);
+    const String* formerPartName = FormerAssemblyPartName(name);
+    // A name that is both an assembly and a former name of one of its parts is the part
+    // where it completes an assembly with the lines around it (a file of an older editor,
+    // which listed the wheel beside it), else the whole assembly.
+    if (assembly != nullptr && formerPartName == nullptr)
     {
         ExpandAssembly(*assembly, matrix, name);
         return;
@@ -583,16 +634,27 @@ void ModelLoaderLDraw::AcceptPartLine(u32 colour, const Matrix3D& matrix, const 
     }
     if (assemblyPartIndex.Contains(name))
     {
-        bag.Append(AssemblyBagItem{part, name, false, false});
-        return;
+        AssemblyBagItem item;
+        item.part = part;
+        item.name = name;
+        bag.Append(item);
     }
-    // A former name of an assembly part's design waits for the assembly too; the part's
-    // own name in other letter case does not.
-    const String* partName = assemblyPartNameByDesign.Lookup(part->designID);
-    if (partName && !partName->EqualsNoCase(name))
-        bag.Append(AssemblyBagItem{part, *partName, false, true});
+    else if (formerPartName != nullptr)
+    {
+        // A former name of an assembly part's design waits for the assembly too.
+        AssemblyBagItem item;
+        item.part = part;
+        item.name = *formerPartName;
+        item.byDesign = true;
+        item.shortcut = assembly;
+        item.lineMatrix = matrix;
+        item.lineName = name;
+        bag.Append(item);
+    }
     else
+    {
         currentRigid->parts.Append(part);
+    }
 }
 
 // The line's own assembly gives the record its design ID; a part the mapping file cannot
@@ -618,22 +680,23 @@ void ModelLoaderLDraw::ExpandAssembly(const LdrawMapXMLLoader::Assembly& assembl
 
 // Joins the bag's items into assemblies: an item, taken in bag order, completes the
 // assembly whose other parts stand, each within the tolerance, where the item's placement
-// puts them. Each item is filed once under the reference point it implies for every
-// assembly part of its name, in cells of the tolerance's size, so finding the others
-// looks at the cells around one point.
+// puts them. A part that hangs on another by a joint is looked for by its joint's point,
+// which a turn about the joint does not move, seen from where the part it hangs on stands;
+// other parts by the assembly's reference point. Each item is filed once under the point it
+// implies for every assembly part of its name, in cells of the tolerance's size, so finding
+// the others looks at the cells around one point.
 class ModelLoaderLDraw::BagGrouping
 {
 public:
-    BagGrouping(BasicArray<AssemblyBagItem>& items,
-                const BasicMap<String, BasicArray<AssemblyPartEntry>>& partIndex)
+    BagGrouping(BasicArray<AssemblyBagItem>& items, const AssemblyPartIndex& partIndex)
         : bag(items), index(partIndex)
     {
         for (u32 item = 0; item < bag.GetSize(); ++item)
             File(item);
     }
 
-    // The items of the best assembly that this item completes, in bag order; empty when
-    // it completes none.
+    // The items of the best assembly that this item completes, one for each of its parts in
+    // the assembly's order; empty when it completes none.
     BasicArray<u32> GroupOf(u32 item, const LdrawMapXMLLoader::Assembly*& assembly);
 
 private:
@@ -660,14 +723,16 @@ private:
     static constexpr u32 MaximumCandidatesPerCell = 16;
 
     static bool CellOf(const Vector3& point, long long& x, long long& y, long long& z);
-    static Vector3 ReferencePoint(const AssemblyBagItem& item, const LdrawMapXMLLoader::Assembly& assembly,
-                                  u32 partIndex);
+    static Vector3 AnchorPoint(const Matrix3D& placement, const LdrawMapXMLLoader::Assembly& assembly,
+                               u32 partIndex);
+    Vector3 ExpectedAnchor(const LdrawMapXMLLoader::Assembly& assembly, u32 partIndex,
+                           const Matrix3D& implied, const BasicArray<u32>& group) const;
     void File(u32 item);
     bool Fit(u32 item, const AssemblyPartEntry& entry, float& score, BasicArray<u32>& group);
     bool FindNear(const AssemblyPartEntry& member, const Vector3& reference, u32& chosen, float& distance);
 
     BasicArray<AssemblyBagItem>& bag;
-    const BasicMap<String, BasicArray<AssemblyPartEntry>>& index;
+    const AssemblyPartIndex& index;
     std::map<CellKey, Cell> cells;
 };
 
@@ -687,11 +752,27 @@ bool ModelLoaderLDraw::BagGrouping::CellOf(const Vector3& point, long long& x, l
     return true;
 }
 
-Vector3 ModelLoaderLDraw::BagGrouping::ReferencePoint(const AssemblyBagItem& item,
-                                                      const LdrawMapXMLLoader::Assembly& assembly, u32 partIndex)
+// Where a part standing at `placement` puts its anchor: its joint's point, or the
+// assembly's reference point for a part without a joint.
+Vector3 ModelLoaderLDraw::BagGrouping::AnchorPoint(const Matrix3D& placement,
+                                                   const LdrawMapXMLLoader::Assembly& assembly, u32 partIndex)
 {
-    return assembly.referencePoint *
-           (item.part->transformation * InverseOrIdentity(assembly.parts[partIndex].transformation));
+    const LdrawMapXMLLoader::AssemblyPart& part = assembly.parts[partIndex];
+    const Vector3& local = part.joint.present ? part.joint.point : assembly.referencePoint;
+    return local * (placement * InverseOrIdentity(part.transformation));
+}
+
+// Where the anchor of a part should stand: its joint where the part it hangs on puts it
+// (that part's item is in the group already), else where the implied assembly puts it.
+Vector3 ModelLoaderLDraw::BagGrouping::ExpectedAnchor(const LdrawMapXMLLoader::Assembly& assembly,
+                                                      u32 partIndex, const Matrix3D& implied,
+                                                      const BasicArray<u32>& group) const
+{
+    const LdrawMapXMLLoader::AssemblyJoint& joint = assembly.parts[partIndex].joint;
+    if (!joint.present)
+        return assembly.referencePoint * implied;
+    const Matrix3D& parent = bag[group[joint.on]].part->transformation;
+    return joint.point * (parent * InverseOrIdentity(assembly.parts[joint.on].transformation));
 }
 
 void ModelLoaderLDraw::BagGrouping::File(u32 item)
@@ -701,7 +782,7 @@ void ModelLoaderLDraw::BagGrouping::File(u32 item)
         return;
     for (const AssemblyPartEntry& entry : *entries)
     {
-        const Vector3 point = ReferencePoint(bag[item], *entry.assembly, entry.partIndex);
+        const Vector3 point = AnchorPoint(bag[item].part->transformation, *entry.assembly, entry.partIndex);
         CellKey key{entry.assembly, entry.partIndex, 0, 0, 0};
         if (!CellOf(point, key.x, key.y, key.z))
             continue;
@@ -725,7 +806,8 @@ bool ModelLoaderLDraw::BagGrouping::FindNear(const AssemblyPartEntry& member, co
         {
             for (long long dz = -1; dz <= 1; ++dz)
             {
-                const CellKey key{member.assembly, member.partIndex, centre.x + dx, centre.y + dy, centre.z + dz};
+                const CellKey key{member.assembly, member.partIndex, centre.x + dx, centre.y + dy,
+                                  centre.z + dz};
                 const auto at = cells.find(key);
                 if (at == cells.end())
                     continue;
@@ -733,8 +815,8 @@ bool ModelLoaderLDraw::BagGrouping::FindNear(const AssemblyPartEntry& member, co
                 while (cell.firstFree < cell.items.size() && bag[cell.items[cell.firstFree]].taken)
                     ++cell.firstFree;
                 u32 looked = 0;
-                for (size_t slot = cell.firstFree; slot < cell.items.size() && looked < MaximumCandidatesPerCell;
-                     ++slot)
+                for (size_t slot = cell.firstFree;
+                     slot < cell.items.size() && looked < MaximumCandidatesPerCell; ++slot)
                 {
                     const u32 candidate = cell.items[slot];
                     if (bag[candidate].taken)
@@ -756,19 +838,27 @@ bool ModelLoaderLDraw::BagGrouping::FindNear(const AssemblyPartEntry& member, co
     return found;
 }
 
+// The parts are looked for in the assembly's order, so a part's joint is found from where
+// the item chosen for the part it hangs on stands. The item the search starts from must
+// itself sit on its joint: a turned one implies a wrong placement for the rest, and the
+// group forms later from the item of the part it hangs on.
 bool ModelLoaderLDraw::BagGrouping::Fit(u32 item, const AssemblyPartEntry& entry, float& score,
                                         BasicArray<u32>& group)
 {
     const LdrawMapXMLLoader::Assembly& assembly = *entry.assembly;
-    const Vector3 reference = ReferencePoint(bag[item], assembly, entry.partIndex);
+    const Matrix3D implied =
+        bag[item].part->transformation * InverseOrIdentity(assembly.parts[entry.partIndex].transformation);
     score = 0.0f;
     group.Clear();
+    bag[item].taken = true;
     bool fits = true;
     for (u32 member = 0; member < assembly.parts.GetSize(); ++member)
     {
         u32 chosen = item;
         float distance = 0.0f;
-        if (member != entry.partIndex && !FindNear(AssemblyPartEntry{&assembly, member}, reference, chosen, distance))
+        if (member != entry.partIndex &&
+            !FindNear(AssemblyPartEntry{&assembly, member}, ExpectedAnchor(assembly, member, implied, group),
+                      chosen, distance))
         {
             fits = false;
             break;
@@ -777,6 +867,14 @@ bool ModelLoaderLDraw::BagGrouping::Fit(u32 item, const AssemblyPartEntry& entry
         group.Append(chosen);
         score += distance;
     }
+    if (fits && assembly.parts[entry.partIndex].joint.present)
+    {
+        constexpr float Limit = AssemblyPlacementTolerance * AssemblyPlacementTolerance;
+        const Vector3 offset = AnchorPoint(bag[item].part->transformation, assembly, entry.partIndex) -
+                               ExpectedAnchor(assembly, entry.partIndex, implied, group);
+        fits = offset.GetSquaredLength() <= Limit;
+    }
+    bag[item].taken = false;
     for (u32 taken : group)
         bag[taken].taken = false;
     return fits;
@@ -800,17 +898,52 @@ BasicArray<u32> ModelLoaderLDraw::BagGrouping::GroupOf(u32 item, const LdrawMapX
         float score = 0.0f;
         // The assembly that holds more of the parts standing here is the brick they make:
         // a figure's hips and legs are also an assembly of their own.
-        if (Fit(item, entry, score, group) &&
-            (assembly == nullptr || group.GetSize() > best.GetSize() ||
-             (group.GetSize() == best.GetSize() && score < bestScore)))
+        if (Fit(item, entry, score, group) && (assembly == nullptr || group.GetSize() > best.GetSize() ||
+                                               (group.GetSize() == best.GetSize() && score < bestScore)))
         {
             assembly = entry.assembly;
             bestScore = score;
             best = group;
         }
     }
-    std::sort(best.begin(), best.end());
     return best;
+}
+
+// Puts each jointed part of a formed group, in the assembly's order, where its joint lets it
+// stand on the part it hangs on: the turn the file gives it about the joint's axis is kept
+// (within the limits), any other turn or move is dropped. A part that ends more than a
+// little from where the file put it is counted.
+void ModelLoaderLDraw::PoseGroup(const LdrawMapXMLLoader::Assembly& assembly, const BasicArray<u32>& group)
+{
+    BasicArray<Matrix3D> posed;
+    for (u32 member = 0; member < group.GetSize(); ++member)
+    {
+        const Matrix3D& actual = bag[group[member]].part->transformation;
+        const LdrawMapXMLLoader::AssemblyJoint& joint = assembly.parts[member].joint;
+        if (!joint.present)
+        {
+            posed.Append(actual);
+            continue;
+        }
+        const Matrix3D parent = posed[joint.on] * InverseOrIdentity(assembly.parts[joint.on].transformation);
+        const Matrix3D rest = parent * assembly.parts[member].transformation;
+        Matrix3D turn;
+        if (joint.turns)
+        {
+            Vector3 axis = joint.axis.GetRotated(parent);
+            axis.Normalize();
+            const float angle = ClampedTurn(TwistAbout(actual * InverseOrIdentity(rest), axis), joint);
+            turn.SetRotation(axis, angle, Vector3(), joint.point * parent);
+        }
+        posed.Append(turn * rest);
+    }
+    for (u32 member = 0; member < group.GetSize(); ++member)
+    {
+        Matrix3D& placement = bag[group[member]].part->transformation;
+        if (!IsSamePlacement(placement, posed[member]))
+            CountReposed();
+        placement = posed[member];
+    }
 }
 
 void ModelLoaderLDraw::GroupBag()
@@ -819,9 +952,11 @@ void ModelLoaderLDraw::GroupBag()
     for (u32 item = 0; item < bag.GetSize(); ++item)
     {
         const LdrawMapXMLLoader::Assembly* assembly = nullptr;
-        const BasicArray<u32> group = grouping.GroupOf(item, assembly);
+        BasicArray<u32> group = grouping.GroupOf(item, assembly);
         if (assembly == nullptr)
             continue;
+        PoseGroup(*assembly, group);
+        std::sort(group.begin(), group.end());
         RefPointer<Old::Assembly> record = Make<Old::Assembly>(assembly->designID);
         for (u32 member : group)
         {
@@ -838,7 +973,9 @@ void ModelLoaderLDraw::GroupBag()
     {
         if (item.taken)
             continue;
-        if (item.byDesign)
+        if (item.shortcut != nullptr)
+            ExpandAssembly(*item.shortcut, item.lineMatrix, item.lineName);
+        else if (item.byDesign)
             currentRigid->parts.Append(item.part);
         else
             CountLeftOut();

@@ -16,7 +16,11 @@ class BrickDatabase;
 // Reads an LDraw model (".ldr", or ".mpd" with "0 FILE" sections) through the LDraw mapping
 // file: every type-1 line becomes a part, or the parts of an assembly, of one rigid in one
 // model; "0 CLEAR" starts that rigid again. Parts that LDraw lists one by one are gathered
-// into the assemblies they make up, where they stand together as the assembly puts them. A
+// into the assemblies they make up, where they stand together as the assembly puts them;
+// a part that hangs on another by a joint of the mapping may stand turned about that joint
+// (an arm raised at the shoulder): it keeps the turn its joint allows, is moved to the
+// nearest pose it allows otherwise, and the moved parts are counted (GetReposedCount).
+// File names compare without case, assemblies' and their parts' names included. A
 // line of an MPD that names one of the document's own sections places that section's lines,
 // nested as often as the document nests them.
 //
@@ -39,6 +43,11 @@ public:
         // Filed under the name of an assembly part of its design, its own name being
         // another (a former name): alone, it stays a part of its own.
         bool byDesign = false;
+        // A name that also stands for a whole assembly (LDraw moved the part's old file to
+        // the assembly's): alone, the line opens as that assembly, placed by its own numbers.
+        const LdrawMapXMLLoader::Assembly* shortcut = nullptr;
+        Matrix3D lineMatrix;
+        String lineName;
     };
 
     // Line kinds of GetLineType.
@@ -59,7 +68,8 @@ public:
     static constexpr u32 MaximumSections = 10000;
     static constexpr u32 MaximumLineRecords = 100;
     // How far, in model units, the parts listed for one assembly may stand from where the
-    // assembly puts them (the reference point each of them implies).
+    // assembly puts them (the reference point, or for a jointed part its joint's point, each
+    // of them implies).
     static constexpr float AssemblyPlacementTolerance = 0.1f;
 
     // The database (may be null) completes the parts; when not null it must outlive the
@@ -110,12 +120,16 @@ private:
         const LdrawMapXMLLoader::Assembly* assembly;
         u32 partIndex;
     };
+    using AssemblyPartIndex =
+        BasicMap<String, BasicArray<AssemblyPartEntry>, StringCaseInsensitiveLess<String>>;
 
     void IndexAssemblyParts();
+    const String* FormerAssemblyPartName(const String& name) const;
     void AcceptPartLine(u32 colour, const Matrix3D& matrix, const String& name);
     void ExpandAssembly(const LdrawMapXMLLoader::Assembly& assembly, const Matrix3D& matrix,
                         const String& name);
     void GroupBag();
+    void PoseGroup(const LdrawMapXMLLoader::Assembly& assembly, const BasicArray<u32>& group);
     void CompleteParts(StorageScene2& target, u32 firstBrick) const;
 
     BrickDatabase* brickDatabase;
@@ -126,7 +140,7 @@ private:
     String lastError;
 
     // Valid during one parse.
-    BasicMap<String, BasicArray<AssemblyPartEntry>> assemblyPartIndex;
+    AssemblyPartIndex assemblyPartIndex;
     // The first assembly part name, in key order, of each design that assemblies hold.
     BasicMap<u32, String> assemblyPartNameByDesign;
     RefPointer<StorageScene::Rigid> currentRigid;

@@ -85,6 +85,7 @@ bool ModelLoaderProgressBarThread::Run()
     unplaceableCount = unplaceableBricks.GetSize();
     missingCount = missingBricks.GetSize();
     leftOutOnReadCount = storedTree->leftOutOnRead;
+    reposedOnReadCount = storedTree->reposedOnRead;
     truncatedOnRead = storedTree->truncatedOnRead;
     if (IsDeveloperMode())
         TraceStatistics();

@@ -2,12 +2,12 @@
 
 #include "Base/BasicArray.h"
 #include "Base/RefPointer.h"
-#include "ModelIO/LazyLoadData.h"
-#include "ModelIO/ProgressBarThread.h"
 #include "Connectivity/Scene.h"
 #include "Connectivity/SceneLoadCallback.h"
 #include "Connectivity/StorageScene2.h"
 #include "Connectivity/StorageToSceneMaps.h"
+#include "ModelIO/LazyLoadData.h"
+#include "ModelIO/ProgressBarThread.h"
 
 namespace VARO {
 
@@ -34,6 +34,7 @@ public:
     u32 GetMissingBrickCount() const { return missingCount; }
     u32 GetUnplaceableBrickCount() const { return unplaceableCount; }
     u32 GetLeftOutOnReadCount() const { return leftOutOnReadCount; }
+    u32 GetReposedOnReadCount() const { return reposedOnReadCount; }
     bool IsTruncatedOnRead() const { return truncatedOnRead; }
     const StorageToSceneMaps& GetMaps() const { return maps; }
     const LazyLoadData& GetLazyLoadData() const { return lazyLoadData; }
@@ -61,6 +62,7 @@ private:
     u32 missingCount = 0;
     u32 unplaceableCount = 0;
     u32 leftOutOnReadCount = 0;
+    u32 reposedOnReadCount = 0;
     bool truncatedOnRead = false;
     StorageToSceneMaps maps;
     Scene::StoredBrickList unplaceableBricks;

@@ -8,6 +8,7 @@
 #include "ModelIO/ModelLoaderError.h"
 #include "ModelIO/ModelXMLAttributeReaders.h"
 #include "ModelIO/QBZML5Tester.h"
+#include "ModelIO/StoredPartCompletion.h"
 #include "Resources/XMLDOMAString.h"
 
 #include <algorithm>
@@ -610,7 +611,9 @@ bool ModelLoaderQBZML5::ReadPart(const Element& element, StorageScene2::Brick& b
     }
     part->designID = ReplaceOutdatedDesign(part->designID);
     FixPart(*part);
-    CompleteMaterials(*part);
+    // A part with fewer materials than its design has surfaces shows its first on the rest.
+    if (const Primitive* primitive = FindPrimitive(part->designID))
+        StoredPartCompletion::CompleteMaterials(*part, *primitive);
     return result;
 }
 
@@ -1004,36 +1007,14 @@ void ModelLoaderQBZML5::FixPart(StorageScene2::Part& part) const
             }
         }
     }
-    CompleteFlexiblePart(part);
+    // A flexible part stored with one bone gets the bones of its design, placed from that one.
+    if (const Primitive* primitive = FindPrimitive(part.designID))
+        StoredPartCompletion::CompleteFlexibleBones(part, *primitive);
 }
 
-void ModelLoaderQBZML5::CompleteMaterials(StorageScene2::Part& part) const
+const Primitive* ModelLoaderQBZML5::FindPrimitive(u32 designID) const
 {
-    const Primitive* primitive = brickDatabase ? brickDatabase->GetPrimitive(part.designID) : nullptr;
-    if (primitive == nullptr || part.materials.IsEmpty())
-        return;
-    // 0 shows the part's first material, as the palette and the scene read it.
-    while (part.materials.GetSize() < primitive->GetDecorationFaceCount())
-        part.materials.Append(0u);
-}
-
-// A flexible part stored with one bone gets the bones of its design, placed from that one.
-void ModelLoaderQBZML5::CompleteFlexiblePart(StorageScene2::Part& part) const
-{
-    if (!brickDatabase || part.bones.GetSize() != 1 || !part.bones[0])
-        return;
-    const Primitive* primitive = brickDatabase->GetPrimitive(part.designID);
-    if (primitive == nullptr || primitive->GetBoneCount() < 2)
-        return;
-    const Matrix3D placement = part.bones[0]->transformation;
-    part.bones[0]->transformation = placement * primitive->GetBone(0).transformation;
-    for (u32 i = 1; i < primitive->GetBoneCount(); ++i)
-    {
-        RefPointer<Scene::Bone> bone = Make<Scene::Bone>();
-        bone->transformation = placement * primitive->GetBone(i).transformation;
-        bone->part = &part;
-        part.bones.Append(bone);
-    }
+    return brickDatabase ? brickDatabase->GetPrimitive(designID) : nullptr;
 }
 
 } // namespace VARO

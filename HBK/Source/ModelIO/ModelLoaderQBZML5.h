@@ -10,6 +10,7 @@
 namespace VARO {
 
 class BrickDatabase;
+class Primitive;
 class XMLDOMNodeAString;
 
 // Reads a QBZML version 5 document into the stored model tree. The text is parsed whole
@@ -91,9 +92,9 @@ private:
     void SplitBrick(StorageScene2& target, StorageScene2::Brick& brick, u32 brickID, const BasicArray<PartIDs>& ids);
     void ForgetIDs(const PartIDs& ids);
     void FixPart(StorageScene2::Part& part) const;
-    void CompleteFlexiblePart(StorageScene2::Part& part) const;
-    // A part with fewer materials than its design has surfaces shows its first on the rest.
-    void CompleteMaterials(StorageScene2::Part& part) const;
+    // The design's primitive, which completes a part's bones and materials; null without
+    // a database.
+    const Primitive* FindPrimitive(u32 designID) const;
 
     Version brickSetVersion{0, 0, 0, 0};
     RefPointer<BrickDatabase> brickDatabase;

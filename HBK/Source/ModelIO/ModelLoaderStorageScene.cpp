@@ -37,6 +37,7 @@ bool ModelLoaderStorageScene::Read(const AString& data, StorageScene2& target, u
         ConvertToStorageScene2(*scene, target);
         LeaveOutMisplacedBricks(target);
         target.leftOutOnRead += leftOutCount;
+        target.reposedOnRead += reposedCount;
         target.truncatedOnRead = target.truncatedOnRead || truncated;
     }
     return result;

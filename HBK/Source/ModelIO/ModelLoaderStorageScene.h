@@ -2,9 +2,9 @@
 
 #include "Base/BasicArray.h"
 #include "Base/BasicMap.h"
-#include "ModelIO/ModelLoader.h"
 #include "Connectivity/StorageScene.h"
 #include "Connectivity/StorageScene2.h"
+#include "ModelIO/ModelLoader.h"
 
 namespace VARO {
 
@@ -44,14 +44,19 @@ public:
     // What the last read left out without failing; Read adds it to the tree's count.
     u32 GetLeftOutCount() const { return leftOutCount; }
     bool IsTruncated() const { return truncated; }
+    // The parts the last read kept but moved from where the file put them (into a pose
+    // their joint allows).
+    u32 GetReposedCount() const { return reposedCount; }
 
 protected:
     void ResetLeftOut()
     {
         leftOutCount = 0;
+        reposedCount = 0;
         truncated = false;
     }
     void CountLeftOut(u32 count = 1) { leftOutCount += count; }
+    void CountReposed(u32 count = 1) { reposedCount += count; }
     void MarkTruncated() { truncated = true; }
 
 private:
@@ -59,8 +64,8 @@ private:
 
     void ClearMaps();
     void ConvertModel(StorageScene::Model& model, StorageScene2& target);
-    void ConvertPart(StorageScene::Part& part, const Matrix3D& rigidTransformation, StorageScene2::Rigid& rigid,
-                     StorageScene2& target);
+    void ConvertPart(StorageScene::Part& part, const Matrix3D& rigidTransformation,
+                     StorageScene2::Rigid& rigid, StorageScene2& target);
     StorageScene2::Part* MakePart(const StorageScene::Part& source, u32 designID, u32 boneCount,
                                   StorageScene2::Brick& brick);
     StorageScene2::Brick* MakeBrick(u32 designID, const String& itemNos, StorageScene2& target);
@@ -75,6 +80,7 @@ private:
     BasicMap<const StorageScene::Part*, StorageScene2::Part*> partMap;
     BasicArray<const StorageScene::Flex*> listedFlexes;
     u32 leftOutCount = 0;
+    u32 reposedCount = 0;
     bool truncated = false;
 };
 

@@ -4,6 +4,7 @@
 #include "Base/TraceHook.h"
 #include "BrickDatabase/BrickDatabase.h"
 #include "BrickDatabase/Primitive.h"
+#include "ModelIO/LDrawUnits.h"
 #include "ModelIO/StoredPartCompletion.h"
 #include "Resources/ResourceFiles.h"
 #include "Storage/Directory.h"
@@ -13,7 +14,10 @@ namespace VARO {
 
 namespace {
 
-constexpr float LDrawUnitsPerModelUnitModelSaverLDraw = 25.0f;
+// A bone this near its rest place is not bent: far below what shows, well above the
+// rounding of the placements that put it there.
+constexpr float RestShapeDistance = 0.01f;
+constexpr float RestShapeTurn = 0.005f;
 
 // A brick that the conversion into the older tree drops whole: one of its parts is not
 // one rigid piece (no bone, or the several bones of a flexible element).
@@ -37,6 +41,25 @@ bool HasSeveralBones(const StorageScene2::Brick& brick)
     return false;
 }
 
+// Whether every bone of the part stands where the design's rest shape, placed from
+// `placement`, puts it.
+bool StandsInRestShape(const StorageScene2::Part& part, const Primitive& primitive, const Matrix3D& placement)
+{
+    if (part.bones.GetSize() != primitive.GetBoneCount())
+        return false;
+    for (u32 index = 0; index < part.bones.GetSize(); ++index)
+    {
+        if (!part.bones[index])
+            return false;
+        const Matrix3D& bone = part.bones[index]->transformation;
+        const Matrix3D rest = placement * primitive.GetBone(index).transformation;
+        if (!bone.IsRotationEqual(rest, RestShapeTurn) ||
+            TranslationDistanceSquared(bone, rest) > RestShapeDistance * RestShapeDistance)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 ModelSaverLDraw::ModelSaverLDraw(BrickDatabase* database) : brickDatabase(database) {}
@@ -46,15 +69,17 @@ ModelSaverLDraw::~ModelSaverLDraw() = default;
 bool ModelSaverLDraw::Save(const Path& path, const StorageScene2& scene)
 {
     leftOutParts.Clear();
+    bentStandIns.Clear();
     const RefPointer<StorageScene2> writable = WithOnePlacementPerPart(scene);
     ListBricksLeftOutByConversion(*writable);
-    listedByConversion = true;
+    sceneBeingSaved = writable.Get();
     const bool result = ModelSaverStorageScene::Save(path, *writable);
-    listedByConversion = false;
+    sceneBeingSaved = nullptr;
+    bentStandIns.Clear();
     return result;
 }
 
-RefPointer<StorageScene2> ModelSaverLDraw::WithOnePlacementPerPart(const StorageScene2& scene) const
+RefPointer<StorageScene2> ModelSaverLDraw::WithOnePlacementPerPart(const StorageScene2& scene)
 {
     RefPointer<StorageScene2> writable = Make<StorageScene2>();
     writable->name = scene.name;
@@ -69,7 +94,7 @@ RefPointer<StorageScene2> ModelSaverLDraw::WithOnePlacementPerPart(const Storage
     return writable;
 }
 
-RefPointer<StorageScene2::Brick> ModelSaverLDraw::WithRestPlacements(const StorageScene2::Brick& brick) const
+RefPointer<StorageScene2::Brick> ModelSaverLDraw::WithRestPlacements(const StorageScene2::Brick& brick)
 {
     RefPointer<StorageScene2::Brick> copy = Make<StorageScene2::Brick>();
     copy->designID = brick.designID;
@@ -93,8 +118,40 @@ RefPointer<StorageScene2::Brick> ModelSaverLDraw::WithRestPlacements(const Stora
         bone->part = single.Get();
         single->bones.Append(bone);
         copy->parts.Append(single);
+        if (!StandsInRestShape(*part, *primitive, placement))
+            bentStandIns.Insert(single.Get());
     }
     return copy;
+}
+
+void ModelSaverLDraw::FindRestShapedParts(const StorageScene& tree)
+{
+    restShapedParts.Clear();
+    if (!sceneBeingSaved || bentStandIns.IsEmpty() || tree.models.IsEmpty() ||
+        tree.models[0].rigids.IsEmpty() || !tree.models[0].rigids[0])
+        return;
+    // The conversion makes one old part of every part of each brick it keeps, in the order
+    // of the bricks and their parts, on the one rigid of its one model.
+    const BasicArray<RefPointer<StorageScene::Part>>& converted = tree.models[0].rigids[0]->parts;
+    u32 next = 0;
+    for (const RefPointer<StorageScene2::Brick>& brick : sceneBeingSaved->bricks)
+    {
+        if (!brick || IsDroppedByConversion(*brick))
+            continue;
+        for (const RefPointer<StorageScene2::Part>& part : brick->parts)
+        {
+            // Another order than the one expected: count nothing rather than the wrong parts.
+            if (next >= converted.GetSize() || !converted[next] ||
+                converted[next]->designID != part->designID)
+            {
+                restShapedParts.Clear();
+                return;
+            }
+            if (bentStandIns.Contains(part.Get()))
+                restShapedParts.Insert(converted[next].Get());
+            ++next;
+        }
+    }
 }
 
 void ModelSaverLDraw::ListBricksLeftOutByConversion(const StorageScene2& scene)
@@ -112,10 +169,13 @@ void ModelSaverLDraw::ListBricksLeftOutByConversion(const StorageScene2& scene)
 bool ModelSaverLDraw::SaveStorageScene(const Path& target, const StorageScene& tree)
 {
     saveRefusal.Clear();
-    if (!listedByConversion)
+    if (!sceneBeingSaved)
         leftOutParts.Clear();
+    FindRestShapedParts(tree);
     String text;
-    if (!WriteText(tree, text))
+    const bool written = WriteText(tree, text);
+    restShapedParts.Clear();
+    if (!written)
         return false;
     const AString bytes = text.ToUTF8();
     // Written beside the old file and put in its place only when every byte is on disk.
@@ -133,6 +193,7 @@ bool ModelSaverLDraw::WriteText(const StorageScene& tree, String& text)
 {
     text.Clear();
     fallbackColourCount = 0;
+    restShapeCount = 0;
     if (!LoadMapping())
         return false;
     if (!tree.name.IsEmpty())
@@ -218,6 +279,8 @@ void ModelSaverLDraw::WritePart(String& text, const Matrix3D& rigidTransformatio
     }
     if (!part.materials.IsEmpty() && !colourMap.Contains(part.materials[0]))
         ++fallbackColourCount;
+    if (restShapedParts.Contains(&part))
+        ++restShapeCount;
     static constexpr u32 Elements[12] = {12, 13, 14, 0, 1, 2, 4, 5, 6, 8, 9, 10};
     text.Append("1 ");
     text.Append(colour);
@@ -281,11 +344,9 @@ bool ModelSaverLDraw::GetLDrawTransformation(Matrix3D& placement, const Matrix3D
     Vector3 axis(0.0f, 0.0f, 0.0f);
     float angle = 0.0f;
     unmoved.GetAxisAngle(axis, angle);
-    // LDraw's y and z axes point the other way, and 25 of its units make one of ours.
-    placement.SetRotation(Vector3(axis.x, -axis.y, -axis.z), -angle);
-    placement.SetTranslation(Vector3(translation.x * LDrawUnitsPerModelUnitModelSaverLDraw,
-                                     -translation.y * LDrawUnitsPerModelUnitModelSaverLDraw,
-                                     -translation.z * LDrawUnitsPerModelUnitModelSaverLDraw));
+    // In LDraw's frame the same turn about the flipped axis goes the other way.
+    placement.SetRotation(LDrawUnits::FlipAxis(axis), -angle);
+    placement.SetTranslation(LDrawUnits::ToLDraw(translation));
     return true;
 }
 

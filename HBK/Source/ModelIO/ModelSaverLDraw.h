@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Base/BasicArray.h"
+#include "Base/BasicSet.h"
 #include "Base/Geometry/Matrix3D.h"
 #include "Base/Refusal.h"
 #include "Base/String.h"
@@ -16,9 +17,9 @@ class BrickDatabase;
 // per part, with names, colours and placements translated through the LDraw mapping file.
 // A part whose material the mapping file gives no colour is written in FallbackColour and
 // counted. A flexible part is written by the one placement its rest shape is placed from,
-// which takes the brick database. What cannot be written at all (a design without an LDraw
-// transformation, a flexible part without a database) is left out, listed in
-// GetLeftOutParts and written to the trace log.
+// which takes the brick database; one that the model had bent is counted. What cannot be
+// written at all (a design without an LDraw transformation, a flexible part without a
+// database) is left out, listed in GetLeftOutParts and written to the trace log.
 class ModelSaverLDraw : public ModelSaverStorageScene
 {
 public:
@@ -61,6 +62,9 @@ public:
     const BasicArray<LeftOutPart>& GetLeftOutParts() const { return leftOutParts; }
     // How many parts the last save wrote in FallbackColour.
     u32 GetFallbackColourCount() const { return fallbackColourCount; }
+    // How many flexible parts the last save wrote in their rest shape although the model had
+    // them bent.
+    u32 GetRestShapeCount() const { return restShapeCount; }
 
     const LdrawMapXMLLoader::PartNameMap& GetPartNameMap() const { return partNameMap; }
     const LdrawMapXMLLoader::ColourMap& GetColourMap() const { return colourMap; }
@@ -71,9 +75,12 @@ private:
     void LeaveOut(u32 designID, const String& reason);
     void ListBricksLeftOutByConversion(const StorageScene2& scene);
     // The scene with every flexible part of a known design held by one bone at its rest
-    // placement; the other bricks are shared.
-    RefPointer<StorageScene2> WithOnePlacementPerPart(const StorageScene2& scene) const;
-    RefPointer<StorageScene2::Brick> WithRestPlacements(const StorageScene2::Brick& brick) const;
+    // placement; the other bricks are shared. The stand-ins of bent parts are kept in
+    // bentStandIns.
+    RefPointer<StorageScene2> WithOnePlacementPerPart(const StorageScene2& scene);
+    RefPointer<StorageScene2::Brick> WithRestPlacements(const StorageScene2::Brick& brick);
+    // Finds the parts of `tree`, the conversion of sceneBeingSaved, made from bentStandIns.
+    void FindRestShapedParts(const StorageScene& tree);
 
     LdrawMapXMLLoader::PartNameMap partNameMap;
     LdrawMapXMLLoader::ColourMap colourMap;
@@ -83,8 +90,13 @@ private:
     Refusal saveRefusal;
     BasicArray<LeftOutPart> leftOutParts;
     u32 fallbackColourCount = 0;
-    // Set while Save has already listed what the conversion drops.
-    bool listedByConversion = false;
+    u32 restShapeCount = 0;
+    // Set while Save writes it, with what the conversion drops already listed.
+    const StorageScene2* sceneBeingSaved = nullptr;
+    // The one-bone stand-ins, in sceneBeingSaved, of flexible parts that were bent.
+    BasicSet<const StorageScene2::Part*> bentStandIns;
+    // Their conversions in the tree being written; only valid while it is written.
+    BasicSet<const StorageScene::Part*> restShapedParts;
     // Why MapPart refused the part it was last given.
     Refusal partRefusal;
 };

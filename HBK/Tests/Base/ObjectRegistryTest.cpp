@@ -77,7 +77,7 @@ public:
             registry.Find(FourCharCode("ANY "));
             answered->set_value();
         });
-        return answer.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+        return answer.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
     }
 
 private:

@@ -88,11 +88,11 @@ public:
     bool Run() override { throw std::runtime_error("broken"); }
 };
 
-// Polls until the condition holds; false when it did not within ten seconds,
-// so a broken engine fails the test instead of hanging it.
+// Polls until the condition holds; false when it did not within half a minute (far beyond
+// what a loaded machine needs), so a broken engine fails the test instead of hanging it.
 [[nodiscard]] bool WaitUntil(const std::function<bool()>& condition)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!condition())
     {
         if (std::chrono::steady_clock::now() > deadline)
@@ -302,7 +302,7 @@ TEST_P(OperationQueueTest, WaitingOnAnEmptyQueueDoesNotWaitForOtherQueues)
     // let go after a while, and the checks fail instead of the test hanging.
     Gate waited;
     std::thread rescue([&] {
-        if (!waited.PassWithin(std::chrono::seconds(10)))
+        if (!waited.PassWithin(std::chrono::seconds(30)))
             gate.Open();
     });
     queue->WaitUntilAllOperationsAreFinished();

@@ -98,7 +98,8 @@ TEST_F(LdrawMapXMLLoaderTest, LaterRowsReplaceEarlierOnesByTheKeyOfEachDirection
     EXPECT_EQ(*exported.colours.Lookup(22), 4u);
 }
 
-TEST_F(LdrawMapXMLLoaderTest, AssembliesKeepCaseAndARepeatStartsThePartListAgain)
+// LDraw file names ignore case, assemblies' too: older editors write them in capitals.
+TEST_F(LdrawMapXMLLoaderTest, AssembliesIgnoreCaseAndARepeatStartsThePartListAgain)
 {
     const Path file =
         WriteMappingRows("<Assembly ldraw=\"hinge.dat\" varo=\"4000\" tx=\"1\" ty=\"2\" tz=\"3\">"
@@ -110,12 +111,8 @@ TEST_F(LdrawMapXMLLoaderTest, AssembliesKeepCaseAndARepeatStartsThePartListAgain
                          " m8=\"0\" m9=\"0\" m10=\"0\" m11=\"1\"><Extra/><Part ldraw=\"nested.dat\"/></Part>"
                          "<Part/></Assembly><Part ldraw=\"outside.dat\"/>");
     ASSERT_TRUE(Import(file)) << ToStd(loader.GetErrorText());
-    EXPECT_EQ(imported.assemblies.GetSize(), 2u);
-    EXPECT_FALSE(imported.assemblies.Lookup(String("Hinge.dat"))) << "assembly names keep their case";
-    ASSERT_TRUE(imported.assemblies.Lookup(String("HINGE.dat")));
-    EXPECT_TRUE(imported.assemblies.Lookup(String("HINGE.dat"))->parts.IsEmpty());
-
-    const Loader::Assembly* hinge = imported.assemblies.Lookup(String("hinge.dat"));
+    EXPECT_EQ(imported.assemblies.GetSize(), 1u) << "names differing in case are one key";
+    const Loader::Assembly* hinge = imported.assemblies.Lookup(String("Hinge.DAT"));
     ASSERT_TRUE(hinge);
     EXPECT_EQ(hinge->designID, 4002u);
     EXPECT_EQ(hinge->referencePoint.x, 0.0f) << "the repeat replaces the reference point";
@@ -134,7 +131,8 @@ TEST_F(LdrawMapXMLLoaderTest, AssembliesKeepCaseAndARepeatStartsThePartListAgain
     EXPECT_EQ(hinge->parts[2].transformation.m[15], 1.0f);
 
     ASSERT_TRUE(Export(file));
-    EXPECT_EQ(exported.assemblies.GetSize(), 2u);
+    EXPECT_EQ(exported.assemblies.GetSize(), 1u);
+    EXPECT_TRUE(exported.assemblies.Lookup(String("HINGE.DAT")));
 }
 
 TEST_F(LdrawMapXMLLoaderTest, NestedAndUnknownElements)
@@ -273,3 +271,65 @@ TEST_F(LdrawMapXMLLoaderTest, WithoutAResourcesFolderNothingIsLocated)
 }
 
 } // namespace
+
+// A part row's joint: where it hangs on an earlier part and how it may turn there. A joint
+// the row gives wrongly is dropped whole (the part stays, rigidly placed), never trusted.
+TEST_F(LdrawMapXMLLoaderTest, APartRowsJointIsReadAndABadOneIsDropped)
+{
+    const struct
+    {
+        const char* name;
+        const char* attributes;
+        bool present;
+        bool turns;
+        Vector3 axis;
+        float minimum;
+        float maximum;
+    } cases[] = {
+        {"a hinge with limits", R"(on="0" jx="0.5" jy="1" jz="2" ax="0" ay="2" az="0" min="-1" max="0.5")",
+         true, true, Vector3(0, 1, 0), -1.0f, 0.5f},
+        {"a hinge all round", R"(on="0" jx="0.5" jy="1" jz="2" ax="1" ay="0" az="0")", true, true,
+         Vector3(1, 0, 0), -3.14159265f, 3.14159265f},
+        {"limits beyond a half turn", R"(on="0" jx="0.5" jy="1" jz="2" ax="1" min="-9" max="9")", true, true,
+         Vector3(1, 0, 0), -3.14159265f, 3.14159265f},
+        {"a rigid joint", R"(on="0" jx="0.5" jy="1" jz="2")", true, false, Vector3(), 0.0f, 0.0f},
+        {"no joint", "", false, false, Vector3(), 0.0f, 0.0f},
+        {"on itself", R"(on="1" jx="0.5" jy="1" jz="2")", false, false, Vector3(), 0.0f, 0.0f},
+        {"on a later part", R"(on="5" jx="0.5")", false, false, Vector3(), 0.0f, 0.0f},
+        {"on no number", R"(on="-1" jx="0.5")", false, false, Vector3(), 0.0f, 0.0f},
+        {"a point not a number", R"(on="0" jx="nan")", false, false, Vector3(), 0.0f, 0.0f},
+        {"a point beyond any model", R"(on="0" jy="1e30")", false, false, Vector3(), 0.0f, 0.0f},
+        {"an infinite axis", R"(on="0" ax="inf")", false, false, Vector3(), 0.0f, 0.0f},
+        {"a zero axis", R"(on="0" ax="0" ay="0" az="0")", false, false, Vector3(), 0.0f, 0.0f},
+        {"limits the wrong way round", R"(on="0" ax="1" min="1" max="-1")", false, false, Vector3(), 0.0f,
+         0.0f},
+        {"a joint without on", R"(jx="0.5" ax="1")", false, false, Vector3(), 0.0f, 0.0f},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        const Path file = WriteMappingRows(std::string(R"(<Assembly ldraw="j.dat" varo="4000">)") +
+                                           R"(<Part ldraw="a.dat" m3="1" m7="1" m11="1"/>)" +
+                                           R"(<Part ldraw="b.dat" m3="1" m7="1" m11="1" )" + test.attributes +
+                                           "/></Assembly>");
+        ASSERT_TRUE(Import(file)) << ToStd(loader.GetErrorText());
+        const Loader::Assembly* assembly = imported.assemblies.Lookup(String("j.dat"));
+        ASSERT_TRUE(assembly);
+        ASSERT_EQ(assembly->parts.GetSize(), 2u) << "the part stays whatever its joint";
+        EXPECT_FALSE(assembly->parts[0].joint.present);
+        const Loader::AssemblyJoint& joint = assembly->parts[1].joint;
+        EXPECT_EQ(joint.present, test.present);
+        EXPECT_EQ(joint.turns, test.turns);
+        if (!test.present)
+            continue;
+        EXPECT_EQ(joint.on, 0u);
+        EXPECT_EQ(joint.point, Vector3(0.5f, 1.0f, 2.0f));
+        if (!test.turns)
+            continue;
+        EXPECT_NEAR((joint.axis - test.axis).GetLength(), 0.0f, 1e-6f);
+        EXPECT_NEAR(joint.minimum, test.minimum, 1e-5f);
+        EXPECT_NEAR(joint.maximum, test.maximum, 1e-5f);
+        ASSERT_TRUE(Export(file));
+        EXPECT_EQ(exported.assemblies.Lookup(String("j.dat"))->parts[1].joint.present, true);
+    }
+}

@@ -196,10 +196,12 @@ TEST_F(ModelLoaderLDrawTest, AnAssemblyLineGivesTheAssemblysPartsInTheirOwnColou
     ASSERT_TRUE(Read("1 15 0 0 0 1 0 0 0 1 0 0 0 1 emptyassembly.dat\n"));
     EXPECT_TRUE(Parts().IsEmpty());
 
-    // Assembly names keep their case: this is a plain part named without digits.
+    // Names ignore case, as LDraw's file names do: older editors write them in capitals.
     ASSERT_TRUE(Read("1 4 0 0 0 1 0 0 0 1 0 0 0 1 HINGE.DAT\n"));
-    ASSERT_EQ(Designs(), (std::vector<u32>{0}));
-    EXPECT_FALSE(Parts()[0]->assembly);
+    ASSERT_EQ(Designs(), (std::vector<u32>{4001, 4002}));
+    ASSERT_TRUE(Parts()[0]->assembly);
+    EXPECT_EQ(Parts()[0]->assembly->assemblyID, 4000u);
+    EXPECT_EQ(Parts()[1]->assembly.Get(), Parts()[0]->assembly.Get());
 }
 
 // Parts that stand as a larger assembly make that one, even where a smaller assembly of
@@ -229,12 +231,19 @@ TEST_F(ModelLoaderLDrawTest, TheLargestAssemblyWinsAndFormerNamesJoinTheirAssemb
     } cases[] = {
         {"1 4 0 0 0 1 0 0 0 1 0 0 0 1 a.dat\n1 4 25 0 0 1 0 0 0 1 0 0 0 1 b.dat\n"
          "1 4 50 0 0 1 0 0 0 1 0 0 0 1 c.dat\n",
-         {101, 102, 103}, {300, 300, 300}},
+         {101, 102, 103},
+         {300, 300, 300}},
         {"1 4 0 0 0 1 0 0 0 1 0 0 0 1 a.dat\n1 4 25 0 0 1 0 0 0 1 0 0 0 1 b.dat\n", {101, 102}, {200, 200}},
-        {"1 4 0 0 0 1 0 0 0 1 0 0 0 1 old-a.dat\n1 4 25 0 0 1 0 0 0 1 0 0 0 1 b.dat\n", {101, 102}, {200, 200}},
+        {"1 4 0 0 0 1 0 0 0 1 0 0 0 1 old-a.dat\n1 4 25 0 0 1 0 0 0 1 0 0 0 1 b.dat\n",
+         {101, 102},
+         {200, 200}},
         {"1 4 0 0 0 1 0 0 0 1 0 0 0 1 old-a.dat\n", {101}, {0}},
-        // The current name in other letter case is no name of an assembly part.
-        {"1 4 0 0 0 1 0 0 0 1 0 0 0 1 A.DAT\n1 4 25 0 0 1 0 0 0 1 0 0 0 1 b.dat\n", {101}, {0}},
+        // Names in other letter case are the same names.
+        {"1 4 0 0 0 1 0 0 0 1 0 0 0 1 A.DAT\n1 4 25 0 0 1 0 0 0 1 0 0 0 1 B.Dat\n", {101, 102}, {200, 200}},
+        {"1 4 0 0 0 1 0 0 0 1 0 0 0 1 OLD-A.DAT\n1 4 25 0 0 1 0 0 0 1 0 0 0 1 b.dat\n",
+         {101, 102},
+         {200, 200}},
+        {"1 4 0 0 0 1 0 0 0 1 0 0 0 1 Old-A.dat\n", {101}, {0}},
     };
     for (const auto& test : cases)
     {
@@ -248,25 +257,79 @@ TEST_F(ModelLoaderLDrawTest, TheLargestAssemblyWinsAndFormerNamesJoinTheirAssemb
     }
 }
 
+// The LDraw library moved a part's old file to the assembly that holds it (a stand to the
+// stand with its wheel): older files name the part so beside the assembly's other parts,
+// newer ones alone for the whole assembly.
+TEST_F(ModelLoaderLDrawTest, ANameMovedToAnAssemblyIsThePartBesideItsPartsAndElseTheAssembly)
+{
+    const std::string parts = R"(<Part ldraw="standa.dat" color="4" m3="1" m7="1" m11="1"/>
+          <Part ldraw="wheel.dat" color="0" m1="1" m3="1" m7="1" m11="1"/>)";
+    WriteMappingRows(R"(<Material ldraw="4" varo="21"/><Material ldraw="0" varo="26"/>
+        <Brick ldraw="stand.dat" varo="101"/><Brick ldraw="standa.dat" varo="101"/>
+        <Brick ldraw="wheel.dat" varo="102"/>
+        <Transformation ldraw="stand.dat"/><Transformation ldraw="standa.dat"/>
+        <Transformation ldraw="wheel.dat"/><Transformation ldraw="standc01.dat"/>
+        <Assembly ldraw="standc01.dat" varo="200">)" +
+                     parts + R"(</Assembly><Assembly ldraw="stand.dat" varo="200">)" + parts + "</Assembly>");
+    const std::string wheelOnStand = "1 0 50 -25 0 1 0 0 0 1 0 0 0 1 wheel.dat\n";
+    const struct
+    {
+        const char* name;
+        std::string text;
+        std::vector<u32> designs;
+        u32 leftOut;
+    } cases[] = {
+        {"the moved name alone", "1 4 50 0 0 1 0 0 0 1 0 0 0 1 stand.dat\n", {101, 102}, 0},
+        {"the moved name alone, in capitals", "1 4 50 0 0 1 0 0 0 1 0 0 0 1 STAND.DAT\n", {101, 102}, 0},
+        {"the assembly's current name", "1 4 50 0 0 1 0 0 0 1 0 0 0 1 StandC01.dat\n", {101, 102}, 0},
+        {"the moved name beside the wheel",
+         "1 4 50 0 0 1 0 0 0 1 0 0 0 1 stand.dat\n" + wheelOnStand,
+         {101, 102},
+         0},
+        {"the moved name far from a wheel",
+         "1 4 50 0 0 1 0 0 0 1 0 0 0 1 stand.dat\n1 0 50 -25 900 1 0 0 0 1 0 0 0 1 wheel.dat\n",
+         {101, 102},
+         1},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        ASSERT_TRUE(Read(test.text));
+        EXPECT_EQ(Designs(), test.designs);
+        EXPECT_EQ(loader->GetLeftOutCount(), test.leftOut);
+        if (Parts().GetSize() != 2)
+            continue;
+        const Old::Part& stand = *Parts()[0];
+        const Old::Part& wheel = *Parts()[1];
+        ASSERT_TRUE(stand.assembly);
+        EXPECT_EQ(stand.assembly->assemblyID, 200u);
+        EXPECT_EQ(wheel.assembly.Get(), stand.assembly.Get());
+        EXPECT_EQ(wheel.materials[0], 26u);
+        ExpectNear(stand.transformation.GetTranslation(), Vector3(2, 0, 0),
+                   "the stand where the line puts it");
+        ExpectNear(wheel.transformation.GetTranslation(), Vector3(2, 1, 0), "the wheel on the stand");
+    }
+}
+
 TEST_F(ModelLoaderLDrawTest, PartsListedOneByOneAreGroupedIntoTheAssembliesTheyMake)
 {
-    // Two hinges ten units apart, listed part by part and interleaved, and a lone top far
-    // away that completes nothing.
+    // Two hinges ten units apart, listed part by part and interleaved; a third far away
+    // whose base is named in capitals; and a lone top that completes nothing.
     const std::string text = "1 4 0 0 0 1 0 0 0 1 0 0 0 1 hingebase.dat\n"
                              "1 4 250 0 0 1 0 0 0 1 0 0 0 1 hingebase.dat\n"
                              "1 1 250 -25 0 1 0 0 0 1 0 0 0 1 hingetop.dat\n"
                              "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n"
                              "1 1 0 -25 0 1 0 0 0 1 0 0 0 1 hingetop.dat\n"
-                             "1 1 0 -25 5000 1 0 0 0 1 0 0 0 1 hingetop.dat\n"
-                             "1 1 0 -25 -5000 1 0 0 0 1 0 0 0 1 hingebase.DAT\n";
+                             "1 1 0 -25 5000 1 0 0 0 1 0 0 0 1 HINGETOP.DAT\n"
+                             "1 1 0 0 5000 1 0 0 0 1 0 0 0 1 HingeBase.Dat\n"
+                             "1 1 0 -25 -5000 1 0 0 0 1 0 0 0 1 HingeTop.DAT\n";
     ASSERT_TRUE(Read(text));
-    // The plain brick first, then each assembly as it was formed; the item whose name
-    // matches no assembly part exactly is a plain part.
-    ASSERT_EQ(Designs(), (std::vector<u32>{3001, 4001, 4001, 4002, 4001, 4002}));
+    // The plain brick first, then each assembly as it was formed, its parts in the order
+    // they were listed.
+    ASSERT_EQ(Designs(), (std::vector<u32>{3001, 4001, 4002, 4001, 4002, 4002, 4001}));
     const BasicArray<RefPointer<Old::Part>>& parts = Parts();
     EXPECT_FALSE(parts[0]->assembly);
-    EXPECT_FALSE(parts[1]->assembly) << "hingebase.DAT is not the assembly's part name";
-    for (u32 first : {2u, 4u})
+    for (u32 first : {1u, 3u, 5u})
     {
         const RefPointer<Old::Assembly>& assembly = parts[first]->assembly;
         ASSERT_TRUE(assembly);
@@ -274,11 +337,14 @@ TEST_F(ModelLoaderLDrawTest, PartsListedOneByOneAreGroupedIntoTheAssembliesTheyM
         EXPECT_EQ(parts[first + 1]->assembly.Get(), assembly.Get());
         ASSERT_EQ(assembly->parts.GetSize(), 2u);
         EXPECT_EQ(assembly->parts[0], parts[first].Get());
-        const Vector3 base = parts[first]->transformation.GetTranslation();
-        const Vector3 top = parts[first + 1]->transformation.GetTranslation();
+        const bool baseFirst = parts[first]->designID == 4001;
+        const Vector3 base = parts[baseFirst ? first : first + 1]->transformation.GetTranslation();
+        const Vector3 top = parts[baseFirst ? first + 1 : first]->transformation.GetTranslation();
         ExpectNear(top - base, Vector3(0, 1, 0), "the members of one assembly lie together");
     }
-    EXPECT_NE(parts[2]->assembly.Get(), parts[4]->assembly.Get());
+    EXPECT_NE(parts[1]->assembly.Get(), parts[3]->assembly.Get());
+    EXPECT_NE(parts[3]->assembly.Get(), parts[5]->assembly.Get());
+    EXPECT_EQ(loader->GetLeftOutCount(), 1u) << "the lone top";
 }
 
 TEST_F(ModelLoaderLDrawTest, LineNumbersCountEveryKindOfLineEnd)
@@ -435,13 +501,17 @@ TEST_F(ModelLoaderLDrawTest, PartsLeftOutAreCountedForTheLoadsReport)
         {"a colour without a material", brick + "1 99 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n", {3001}, 1},
         {"a part line that cannot be read", brick + "1 4 0 0\n", {3001}, 1},
         {"one part of an assembly, alone", brick + top("0", "0"), {3001}, 1},
-        {"an assembly member whose colour has no material", brick + "1 4 0 0 0 1 0 0 0 1 0 0 0 1 badcolour.dat\n",
-         {3001, 6000}, 1},
+        {"an assembly member whose colour has no material",
+         brick + "1 4 0 0 0 1 0 0 0 1 0 0 0 1 badcolour.dat\n",
+         {3001, 6000},
+         1},
         {"the parts of one assembly far apart", brick + base + top("0", "5000"), {3001}, 2},
         {"the parts of one assembly just beyond the tolerance", brick + base + top("3", "0"), {3001}, 2},
         {"the parts of one assembly within the tolerance", brick + base + top("1", "0"), {3001, 4000}, 0},
-        {"a section that places itself", "0 FILE a.ldr\n" + brick + "1 4 0 0 0 1 0 0 0 1 0 0 0 1 a.ldr\n",
-         {3001}, 1},
+        {"a section that places itself",
+         "0 FILE a.ldr\n" + brick + "1 4 0 0 0 1 0 0 0 1 0 0 0 1 a.ldr\n",
+         {3001},
+         1},
         {"a part placed beyond any model", brick + "1 4 0 1e20 0 1 0 0 0 1 0 0 0 1 3001.dat\n", {3001}, 1},
     };
     for (const auto& test : cases)
@@ -484,7 +554,8 @@ TEST_F(ModelLoaderLDrawTest, UnreadableLinesBeyondTheBoundShareOneRecord)
     EXPECT_EQ(Designs(), (std::vector<u32>{3001}));
     const std::vector<std::string> records = RecordTexts(*loader);
     ASSERT_EQ(records.size(), ModelLoaderLDraw::MaximumLineRecords + 1);
-    EXPECT_EQ(records.back(), "partError Description: Unparsed LDraw lines beyond the first 100: 50 error detail misc");
+    EXPECT_EQ(records.back(),
+              "partError Description: Unparsed LDraw lines beyond the first 100: 50 error detail misc");
     EXPECT_EQ(loader->GetLeftOutCount(), ModelLoaderLDraw::MaximumLineRecords + 50);
 }
 
@@ -501,6 +572,189 @@ TEST_F(ModelLoaderLDrawTest, ManyAssemblyPartsOnOneSpotAreJoinedInPairs)
     ASSERT_TRUE(loader->Read(AString(text.c_str()), *tree, 0));
     EXPECT_EQ(tree->bricks.GetSize(), 3000u);
     EXPECT_EQ(tree->leftOutOnRead, 3000u);
+}
+
+} // namespace
+
+namespace {
+
+// A part line that puts a part at `placement` (our axes and units), colour 4.
+std::string LineAt(const Matrix3D& placement, const char* name)
+{
+    static constexpr float Flip[3] = {1.0f, -1.0f, -1.0f};
+    std::string line = "1 4";
+    char number[32];
+    for (u32 row = 0; row < 3; ++row)
+    {
+        std::snprintf(number, sizeof(number), " %.9g",
+                      static_cast<double>(Flip[row] * placement.m[12 + row] * 25.0f));
+        line += number;
+    }
+    for (u32 row = 0; row < 3; ++row)
+    {
+        for (u32 column = 0; column < 3; ++column)
+        {
+            std::snprintf(number, sizeof(number), " %.9g",
+                          static_cast<double>(Flip[row] * Flip[column] * placement.m[4 * column + row]));
+            line += number;
+        }
+    }
+    return line + " " + name + "\n";
+}
+
+Matrix3D MovedBy(const Vector3& move)
+{
+    Matrix3D matrix;
+    matrix.SetTranslation(move);
+    return matrix;
+}
+
+Matrix3D TurnedAbout(const Vector3& axis, float angle, const Vector3& pivot)
+{
+    Matrix3D matrix;
+    matrix.SetRotation(axis, angle, Vector3(), pivot);
+    return matrix;
+}
+
+void ExpectSamePlacement(const Matrix3D& actual, const Matrix3D& expected, const char* what)
+{
+    for (u32 element = 0; element < 16; ++element)
+        EXPECT_NEAR(actual.m[element], expected.m[element], 1e-3f) << what << ", element " << element;
+}
+
+// A base with a hinged arm (turning about x at the arm's joint, a radian either way), a rigid
+// foot, and a rigid hand on the arm.
+class ModelLoaderLDrawPoseTest : public ModelLoaderLDrawTest
+{
+protected:
+    void SetUp() override
+    {
+        LDrawTest::SetUp();
+        WriteMappingRows(R"(<Material ldraw="4" varo="21"/>
+            <Brick ldraw="base.dat" varo="101"/><Brick ldraw="arm.dat" varo="102"/>
+            <Brick ldraw="foot.dat" varo="103"/><Brick ldraw="hand.dat" varo="104"/>
+            <Transformation ldraw="base.dat"/><Transformation ldraw="arm.dat"/>
+            <Transformation ldraw="foot.dat"/><Transformation ldraw="hand.dat"/>
+            <Assembly ldraw="posable.dat" varo="200">
+              <Part ldraw="base.dat" color="4" m3="1" m7="1" m11="1"/>
+              <Part ldraw="arm.dat" color="4" m0="1" m3="1" m7="1" m11="1"
+                    on="0" jx="0.5" jy="0" jz="0" ax="1" ay="0" az="0" min="-1" max="1"/>
+              <Part ldraw="foot.dat" color="4" m0="-1" m3="1" m7="1" m11="1" on="0" jx="-0.5" jy="0" jz="0"/>
+              <Part ldraw="hand.dat" color="4" m0="1" m1="-1" m3="1" m7="1" m11="1" on="1" jx="1" jy="-0.5" jz="0"/>
+            </Assembly>)");
+    }
+
+    // The assembly's rest placements at `at`, in the order of its parts.
+    static std::vector<Matrix3D> Rest(const Vector3& at)
+    {
+        return {MovedBy(at), MovedBy(at + Vector3(1, 0, 0)), MovedBy(at + Vector3(-1, 0, 0)),
+                MovedBy(at + Vector3(1, -1, 0))};
+    }
+
+    // The file's lines for the placements, listed from the hand back to the base.
+    static std::string Lines(const std::vector<Matrix3D>& placements)
+    {
+        return LineAt(placements[3], "hand.dat") + LineAt(placements[1], "arm.dat") +
+               LineAt(placements[2], "foot.dat") + LineAt(placements[0], "base.dat");
+    }
+
+    // The read parts by design, in the order of the assembly's parts.
+    std::vector<Matrix3D> ReadPlacements(u32 copy = 0) const
+    {
+        std::vector<Matrix3D> placements(4);
+        u32 seen[4] = {};
+        for (const RefPointer<Old::Part>& part : Parts())
+        {
+            const u32 index = part->designID - 101;
+            if (index < 4 && seen[index]++ == copy)
+                placements[index] = part->transformation;
+        }
+        return placements;
+    }
+};
+
+// A part turned about its hinge keeps the turn, and the part on it is found where that turn
+// took it; a turn the joint does not allow ends at the nearest one it does, counted.
+TEST_F(ModelLoaderLDrawPoseTest, APosedAssemblyKeepsTheTurnsItsJointsAllowAndTheRestIsUndone)
+{
+    const Vector3 at(2, 0, 0);
+    const Vector3 shoulder = at + Vector3(0.5f, 0, 0);
+    const Vector3 ankle = at + Vector3(-0.5f, 0, 0);
+    const Vector3 x(1, 0, 0);
+    const Vector3 y(0, 1, 0);
+    const Vector3 z(0, 0, 1);
+    const struct
+    {
+        const char* name;
+        // Turns of the arm (the hand following it) and of the foot as the file has them ...
+        Matrix3D arm;
+        Matrix3D foot;
+        // ... and as the read should leave them.
+        Matrix3D keptArm;
+        u32 reposed;
+    } cases[] = {
+        {"at rest", Matrix3D(), Matrix3D(), Matrix3D(), 0},
+        {"the arm raised about its hinge", TurnedAbout(x, 0.5f, shoulder), Matrix3D(),
+         TurnedAbout(x, 0.5f, shoulder), 0},
+        {"the arm raised beyond its limit", TurnedAbout(x, 1.5f, shoulder), Matrix3D(),
+         TurnedAbout(x, 1.0f, shoulder), 2},
+        {"the arm raised and swung sideways", TurnedAbout(z, 0.3f, shoulder) * TurnedAbout(x, 0.5f, shoulder),
+         Matrix3D(), TurnedAbout(x, 0.5f, shoulder), 2},
+        {"the rigid foot turned at its joint", Matrix3D(), TurnedAbout(y, 0.4f, ankle), Matrix3D(), 1},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        std::vector<Matrix3D> placements = Rest(at);
+        placements[1] = test.arm * placements[1];
+        placements[3] = test.arm * placements[3];
+        placements[2] = test.foot * placements[2];
+        ASSERT_TRUE(Read(Lines(placements)));
+        EXPECT_EQ(loader->GetLeftOutCount(), 0u);
+        EXPECT_EQ(loader->GetReposedCount(), test.reposed);
+        ASSERT_EQ(Parts().GetSize(), 4u);
+        ASSERT_TRUE(Parts()[0]->assembly);
+        for (const RefPointer<Old::Part>& part : Parts())
+            EXPECT_EQ(part->assembly.Get(), Parts()[0]->assembly.Get());
+        const std::vector<Matrix3D> read = ReadPlacements();
+        const std::vector<Matrix3D> rest = Rest(at);
+        ExpectSamePlacement(read[0], rest[0], "the base");
+        ExpectSamePlacement(read[1], test.keptArm * rest[1], "the arm");
+        ExpectSamePlacement(read[2], rest[2], "the foot");
+        ExpectSamePlacement(read[3], test.keptArm * rest[3], "the hand on the arm");
+    }
+}
+
+// Two assemblies posed differently, their lines interleaved, each keep their own pose.
+TEST_F(ModelLoaderLDrawPoseTest, TwoPosedAssembliesInterleavedKeepTheirOwnPoses)
+{
+    const Vector3 first(0, 0, 0);
+    const Vector3 second(10, 0, 0);
+    std::vector<Matrix3D> one = Rest(first);
+    std::vector<Matrix3D> two = Rest(second);
+    const Matrix3D turnOne = TurnedAbout(Vector3(1, 0, 0), 0.7f, first + Vector3(0.5f, 0, 0));
+    const Matrix3D turnTwo = TurnedAbout(Vector3(1, 0, 0), -0.4f, second + Vector3(0.5f, 0, 0));
+    for (const u32 moved : {1u, 3u})
+    {
+        one[moved] = turnOne * one[moved];
+        two[moved] = turnTwo * two[moved];
+    }
+    const char* names[] = {"base.dat", "arm.dat", "foot.dat", "hand.dat"};
+    std::string text;
+    for (const u32 part : {3u, 1u, 2u, 0u})
+        text += LineAt(one[part], names[part]) + LineAt(two[part], names[part]);
+    ASSERT_TRUE(Read(text));
+    EXPECT_EQ(loader->GetLeftOutCount(), 0u);
+    EXPECT_EQ(loader->GetReposedCount(), 0u);
+    ASSERT_EQ(Parts().GetSize(), 8u);
+    for (const u32 copy : {0u, 1u})
+    {
+        SCOPED_TRACE(copy);
+        const std::vector<Matrix3D> read = ReadPlacements(copy);
+        const std::vector<Matrix3D>& expected = read[0].GetTranslation().x < 5.0f ? one : two;
+        for (u32 part = 0; part < 4; ++part)
+            ExpectSamePlacement(read[part], expected[part], names[part]);
+    }
 }
 
 } // namespace

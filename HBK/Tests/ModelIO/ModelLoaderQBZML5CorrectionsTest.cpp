@@ -2,13 +2,12 @@
 
 #include "BrickDatabase/BrickDatabase.h"
 #include "Connectivity/StorageScene2.h"
+#include "ModelIO/FlexibleDesignDatabase.h"
 #include "ModelIO/ModelIOTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,40 +17,9 @@ namespace {
 using namespace ModelIOTest;
 using Tree = StorageScene2;
 
-constexpr u32 FlexibleDesign = 90003;
-constexpr u32 TwoBoneDesign = 90002;
-constexpr u32 RigidDesign = 3001;
-
-// A database of three primitives: a flexible design of three bones, one of two bones and
-// a rigid brick of one bone.
-class FakeDatabase
-{
-public:
-    FakeDatabase()
-    {
-        WritePrimitive(FlexibleDesign, R"(<Bone boneId="0" tx="0.5"/><Bone boneId="1" ty="1"/><Bone boneId="2" ty="2"/>)");
-        WritePrimitive(TwoBoneDesign, R"(<Bone boneId="0"/><Bone boneId="1" ty="1"/>)");
-        WritePrimitive(RigidDesign, R"(<Bone boneId="0"/>)");
-        RefPointer<Directory> directory = OpenNativeFolder(folder.Native());
-        database = new BrickDatabase(directory.Get());
-        EXPECT_TRUE(database->Load(true, false));
-    }
-
-    BrickDatabase* Get() const { return database.Get(); }
-
-private:
-    void WritePrimitive(u32 designID, const std::string& bones) const
-    {
-        const std::filesystem::path primitives = std::filesystem::path(folder.Native()) / "Primitives";
-        std::filesystem::create_directories(primitives);
-        std::ofstream out(primitives / (std::to_string(designID) + ".xml"));
-        out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VAROPrimitive versionMajor=\"1\" versionMinor=\"0\"><Flex>"
-            << bones << "</Flex></VAROPrimitive>\n";
-    }
-
-    Testing::TemporaryFolder folder{"modelio-database"};
-    RefPointer<BrickDatabase> database;
-};
+constexpr u32 FlexibleDesign = FlexibleDesignDatabase::FlexibleDesign;
+constexpr u32 TwoBoneDesign = FlexibleDesignDatabase::TwoBoneDesign;
+constexpr u32 RigidDesign = FlexibleDesignDatabase::RigidDesign;
 
 std::string BrickSetModelLoaderQBZML5Corrections(const char* version)
 {
@@ -198,7 +166,7 @@ TEST_F(ModelLoaderQBZML5CorrectionsTest, OldBrickSetsMovePartsInTheBonesOwnFrame
 
 TEST_F(ModelLoaderQBZML5CorrectionsTest, AFlexiblePartStoredWithOneBoneGetsTheBonesOfItsDesign)
 {
-    FakeDatabase database;
+    FlexibleDesignDatabase database;
     loader = new ModelLoaderQBZML5(database.Get());
     // A quarter turn about z, moved to (10, 0, 0).
     const std::string oneBone = R"(<Bone refID="0" transformation="0,1,0,-1,0,0,0,0,1,10,0,0"/>)";
@@ -221,7 +189,7 @@ TEST_F(ModelLoaderQBZML5CorrectionsTest, AFlexiblePartStoredWithOneBoneGetsTheBo
 
 TEST_F(ModelLoaderQBZML5CorrectionsTest, OnlyAFlexiblePartWithOneBoneOfAKnownBrickSetIsCompleted)
 {
-    FakeDatabase database;
+    FlexibleDesignDatabase database;
     struct CompletionCase
     {
         const char* label;

@@ -1,8 +1,10 @@
 #include "ModelIO/ModelSaverLDraw.h"
-#include "ModelIO/ModelLoaderLDraw.h"
+#include "BrickDatabase/Primitive.h"
 #include "Connectivity/StorageScene.h"
 #include "Connectivity/StorageScene2.h"
+#include "FlexibleDesignDatabase.h"
 #include "LDrawTestSupport.h"
+#include "ModelIO/ModelLoaderLDraw.h"
 
 #include <cmath>
 #include <sstream>
@@ -255,6 +257,100 @@ TEST_F(ModelSaverLDrawTest, AnExportedModelImportsBackToTheSameBricksColoursAndP
                 actualPart.bones[0]->transformation.IsEqual(expectedPart.bones[0]->transformation, 1e-4f))
                 << "brick " << b << " part " << p;
         }
+    }
+}
+
+// A flexible part is written in its rest shape; one that the model had bent is counted, once
+// it is written, so that the user hears of the change.
+TEST_F(ModelSaverLDrawTest, BentFlexiblePartsWrittenInTheirRestShapeAreCounted)
+{
+    FlexibleDesignDatabase database;
+    saver = Make<ModelSaverLDraw>(database.Get());
+    WriteMappingRows(R"(<Material ldraw="4" varo="21"/><Transformation ldraw="90003.dat"/>)");
+    constexpr u32 Flexible = FlexibleDesignDatabase::FlexibleDesign;
+    constexpr u32 Unmapped = FlexibleDesignDatabase::TwoBoneDesign;
+    constexpr u32 Unknown = 3002;
+    constexpr u32 NoBone = ~0u;
+    Matrix3D placement;
+    placement.SetRotation(Vector3(1, 2, 3), 0.7f);
+    placement.SetTranslation(Vector3(3, 1.2f, -2));
+    Matrix3D moved;
+    moved.SetTranslation(Vector3(0, 0, 0.3f));
+    Matrix3D nudged;
+    nudged.SetTranslation(Vector3(0.002f, 0, 0));
+    Matrix3D turned;
+    turned.SetRotationX(0.2f);
+
+    // A part whose bones stand where its design's rest shape puts them, but for one bone
+    // changed in its own frame.
+    struct FlexPart
+    {
+        u32 design;
+        u32 bones;
+        u32 changedBone;
+        Matrix3D change;
+    };
+    struct Case
+    {
+        const char* label;
+        std::vector<std::vector<FlexPart>> bricks;
+        u32 lines;
+        u32 leftOut;
+        u32 restShaped;
+    };
+    const Case cases[] = {
+        {"in its rest shape", {{{Flexible, 3, NoBone, Matrix3D()}}}, 1, 0, 0},
+        {"its last bone moved", {{{Flexible, 3, 2, moved}}}, 1, 0, 1},
+        {"its last bone moved within the tolerance", {{{Flexible, 3, 2, nudged}}}, 1, 0, 0},
+        {"its middle bone turned", {{{Flexible, 3, 1, turned}}}, 1, 0, 1},
+        {"two bent and one not",
+         {{{Flexible, 3, 1, turned}}, {{Flexible, 3, NoBone, Matrix3D()}}, {{Flexible, 3, 0, moved}}},
+         3,
+         0,
+         2},
+        {"one bent in a brick left out whole beside one bent and written",
+         {{{Flexible, 3, 2, moved}, {Unknown, 2, NoBone, Matrix3D()}}, {{Flexible, 3, 2, moved}}},
+         1,
+         2,
+         1},
+        {"bent but of a design without an LDraw transformation", {{{Unmapped, 2, 1, moved}}}, 0, 1, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        RefPointer<New> model = Make<New>();
+        for (const std::vector<FlexPart>& parts : c.bricks)
+        {
+            RefPointer<New::Brick> brick = Make<New::Brick>();
+            brick->designID = parts[0].design;
+            for (const FlexPart& spec : parts)
+            {
+                RefPointer<New::Part> part = Make<New::Part>(spec.design);
+                part->materials.Append(21u);
+                part->brick = brick.Get();
+                const Primitive* primitive = database.Get()->GetPrimitive(spec.design);
+                for (u32 index = 0; index < spec.bones; ++index)
+                {
+                    RefPointer<New::Bone> bone = Make<New::Bone>();
+                    bone->transformation = placement;
+                    if (primitive)
+                        bone->transformation *= primitive->GetBone(index).transformation;
+                    if (index == spec.changedBone)
+                        bone->transformation *= spec.change;
+                    bone->part = part.Get();
+                    part->bones.Append(bone);
+                }
+                brick->parts.Append(part);
+            }
+            model->bricks.Append(brick);
+        }
+        const Path target = PathIn(resources.Native(), "flexible.ldr");
+        ASSERT_TRUE(saver->Save(target, *model)) << ToStd(saver->GetErrorText());
+        std::ifstream in(resources.Native() + "/flexible.ldr", std::ios::binary);
+        const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(Lines(written).size(), c.lines);
+        EXPECT_EQ(saver->GetLeftOutParts().GetSize(), c.leftOut);
+        EXPECT_EQ(saver->GetRestShapeCount(), c.restShaped);
     }
 }
 

@@ -644,6 +644,7 @@ private:
             // What a reader left out: a report of the read, never written.
             u32 leftOutOnRead;
             bool truncatedOnRead;
+            u32 reposedOnRead;
         };
         static_assert(HasFields<Tree, Fields>);
         Line("name", Text(tree.name));

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -61,24 +62,30 @@ protected:
         return sound;
     }
 
-    // Waits for the playback to end by itself, then lets the end reach the
-    // main thread through the system updater.
-    static bool WaitForEnd(SimpleSound& sound)
+    // The mixer's thread queues the report of an end for the main thread and wakes it.
+    void SetUp() override
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (sound.IsPlaying() && std::chrono::steady_clock::now() < deadline)
+        SystemUpdater::SetWakeHandler([this] { ++queuedEndReports; });
+    }
+    void TearDown() override { SystemUpdater::SetWakeHandler(nullptr); }
+
+    // Waits for the playback to end by itself and for the mixer's thread to report the end,
+    // however long a loaded machine takes, then lets the report reach the sound through the
+    // system updater.
+    bool WaitForEnd(SimpleSound& sound)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while ((sound.IsPlaying() || queuedEndReports.load() == 0) &&
+               std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        const bool ended = !sound.IsPlaying();
+        const bool ended = !sound.IsPlaying() && queuedEndReports.exchange(0) != 0;
         TickSystemUpdater();
         return ended;
     }
 
-    static void TickSystemUpdater()
-    {
-        // The end report may still be on its way from the mixer's thread.
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        SystemUpdater::Get()->Update();
-    }
+    static void TickSystemUpdater() { SystemUpdater::Get()->Update(); }
+
+    std::atomic<int> queuedEndReports{0};
 };
 
 TEST_F(SimpleSoundTest, LoadsFromFilesAndRefusesOtherData)

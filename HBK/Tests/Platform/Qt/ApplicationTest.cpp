@@ -167,18 +167,27 @@ TEST(ApplicationTest, HeartbeatGoesOnInsideNestedEventLoops)
 {
     TestApplication application;
     u32 mainTicks = 0;
-    const RefPointer<TickObserver> main = ConnectTo(MainUpdater::Get(), [&mainTicks] { ++mainTicks; });
+    QEventLoop* nestedLoop = nullptr;
+    u32 ticksBeforeNestedLoop = 0;
+    // Three whole ticks inside the nested loop end it, however long a loaded machine takes.
+    const RefPointer<TickObserver> main = ConnectTo(MainUpdater::Get(), [&] {
+        ++mainTicks;
+        if (nestedLoop != nullptr && mainTicks - ticksBeforeNestedLoop == 3)
+            nestedLoop->quit();
+    });
     u32 ticksInNestedLoop = 0;
     After(20, [&] {
         // As a panel or a menu runs its own loop.
         QEventLoop nested;
-        After(200, [&nested] { nested.quit(); });
-        const u32 before = mainTicks;
+        nestedLoop = &nested;
+        ticksBeforeNestedLoop = mainTicks;
         nested.exec();
-        ticksInNestedLoop = mainTicks - before;
+        nestedLoop = nullptr;
+        ticksInNestedLoop = mainTicks - ticksBeforeNestedLoop;
         application.Quit(0);
     });
-    EXPECT_EQ(application.Run(), 0);
+    PlatformTest::Patience patience([&] { application.Quit(2); });
+    EXPECT_EQ(application.Run(), 0) << "the heartbeat stood still inside the nested loop";
     EXPECT_GE(ticksInNestedLoop, 3u);
 }
 

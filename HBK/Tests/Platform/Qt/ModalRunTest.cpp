@@ -133,14 +133,24 @@ TEST_F(ModalRunTest, WithoutAReceiverTheWindowAndSystemUpdaterAreTicked)
 {
     FakeModalWindow window(log, 'W');
     std::string duringRun;
+    bool inModalRun = false;
+    int modalSystemTicks = 0;
+    // Three whole modal ticks, however long a loaded machine takes for them.
+    const RefPointer<PlatformTest::TickObserver> stopper = ConnectTo(SystemUpdater::Get(), [&] {
+        if (inModalRun && ++modalSystemTicks == 3)
+            application.ModalStop();
+    });
     After(20, [&] {
-        After(150, [&] { application.ModalStop(); });
         const size_t start = log.letters.size();
+        inModalRun = true;
         application.ModalRun(&window, nullptr);
+        inModalRun = false;
         duringRun = log.letters.substr(start);
         application.Quit(0);
     });
-    EXPECT_EQ(application.Run(), 0);
+    PlatformTest::Patience patience([&] { application.Quit(2); });
+    EXPECT_EQ(application.Run(), 0) << "the modal run stood still";
+    stopper->Disconnect();
     EXPECT_GE(Count(duringRun, 'W'), 3u);
     EXPECT_EQ(Count(duringRun, 'W'), Count(duringRun, 'S'));
     EXPECT_EQ(Count(duringRun, 'M'), 0u);

@@ -8,6 +8,9 @@
 #include "Base/UpdateObserver.h"
 #include "Platform/Qt/Application.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QTimer>
 
 #include <functional>
@@ -39,6 +42,49 @@ inline void After(int delayMilliseconds, std::function<void()> call)
 {
     QTimer::singleShot(delayMilliseconds, std::move(call));
 }
+
+// How long a test waits for the event or the state it needs before it gives up. Only a safety
+// net: a loaded machine may take seconds for what an idle one does in milliseconds.
+constexpr int kPatienceMilliseconds = 30000;
+
+// Runs the event loop until `reached` holds; false if the patience ran out first.
+inline bool WaitUntil(const std::function<bool()>& reached, int patienceMilliseconds = kPatienceMilliseconds)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!reached())
+    {
+        if (elapsed.elapsed() > patienceMilliseconds)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+// Gives up a run whose awaited event never comes: calls `giveUp` once the patience has run
+// out. The timer goes with the scope, so a run that ended in time leaves nothing behind.
+class Patience
+{
+public:
+    explicit Patience(std::function<void()> giveUp)
+    {
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, [this, action = std::move(giveUp)] {
+            ranOut = true;
+            action();
+        });
+        timer.start(kPatienceMilliseconds);
+    }
+    Patience(const Patience&) = delete;
+    Patience& operator=(const Patience&) = delete;
+
+    bool HasRunOut() const { return ranOut; }
+
+private:
+    QTimer timer;
+    bool ranOut = false;
+};
 
 inline const BasicArray<String>& TestArguments()
 {

@@ -3,6 +3,7 @@
 #include "Base/AString.h"
 #include "Base/SpecificObjectFactory.h"
 #include "Platform/Qt/FontPlatformFactory.h"
+#include "Platform/Qt/PlatformTestApplication.h"
 #include "Platform/Qt/QtNativeTextField.h"
 #include "Platform/Qt/VAROMacContentView.h"
 #include "Platform/Qt/VAROMacDrawingView.h"
@@ -74,7 +75,7 @@ protected:
         manager->GetObjectFactory()->RegisterSpecific(typeid(TextLayoutRender), layouts.Get());
         VAROMacWindow* native = window->GetNativeWindow();
         QApplication::setActiveWindow(native);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(native));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(native, PlatformTest::kPatienceMilliseconds));
         window->Update();
     }
 

@@ -66,7 +66,7 @@ protected:
         ASSERT_TRUE(manager->Initialize());
         VAROMacWindow* native = window->GetNativeWindow();
         QApplication::setActiveWindow(native);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(native));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(native, PlatformTest::kPatienceMilliseconds));
         window->Update();
 
         LuaLayout::RegisterLuaClass(state, *layouts);

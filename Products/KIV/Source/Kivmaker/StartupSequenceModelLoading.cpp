@@ -192,7 +192,8 @@ void StartupSequence::FinishLoad()
     if (loaded && !view->IsLoadAborted())
     {
         application->ShowLoadReport(view->GetMissingBrickCount(), view->GetUnplaceableBrickCount(),
-                                    view->GetLeftOutOnReadCount(), view->IsTruncatedOnRead(), misplacedOnRead);
+                                    view->GetLeftOutOnReadCount(), view->IsTruncatedOnRead(), misplacedOnRead,
+                                    view->GetReposedOnReadCount());
         if (storedGuide)
             application->ReportRefusedStoredGuide(view.Get());
     }

@@ -215,6 +215,15 @@ protected:
         return report.substr(lineEnd + 1, report.find(ending) - lineEnd - 2);
     }
 
+    // Where a test shows that something does not happen: two of the program's view updates,
+    // each answering a request of its own, come after whatever was under way when asked, and
+    // the frame of the first is drawn by the second, however slow the machine.
+    void LetTheProgramCatchUp()
+    {
+        Run("return true");
+        Run("return true");
+    }
+
     bool WaitForFile(const std::string& path, const std::string& ending)
     {
         return WaitUntil([&] { return ReadWholeFile(path).find(ending) != std::string::npos; });

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -211,21 +212,27 @@ TEST_F(KivmakerLookGuiTest, DecorateOpensTheChooserOnATorsoAndOnAPrintableTile)
 {
     // The torso as the palette hands it out, with its arms and hands, beside the tile.
     const Vector3 torsoAt(-1.2f, 0.0f, 0.0f);
-    const auto placed = [&](const Vector3& offset, float tilt) {
-        Matrix3D placement;
-        placement.SetRotationX(tilt);
+    // The arms hang from the torso's arm holes, tilted out about z; the hands sit at the
+    // wrists, turned down along the forearms.
+    const auto placed = [&](const Vector3& offset, float aboutZ, float aboutX) {
+        Matrix3D out;
+        out.SetRotationZ(aboutZ);
+        Matrix3D down;
+        down.SetRotationX(aboutX);
+        Matrix3D placement = out * down;
         placement.SetTranslation(torsoAt + offset);
         return placement;
     };
-    const float handTilt = std::asin(0.438634366f);
+    const float armTilt = 9.782f * std::numbers::pi_v<float> / 180.0f;
+    const float handTilt = -std::numbers::pi_v<float> / 4.0f;
     const StartBrick torso{kTorsoWithArms,
-                           placed(Vector3(), 0.0f),
+                           placed(Vector3(), 0.0f, 0.0f),
                            kRed,
-                           {{kTorso, placed(Vector3(), 0.0f)},
-                            {kArmRight, placed(Vector3(-0.7f, 1.43f, 0.0f), 0.0f)},
-                            {kArmLeft, placed(Vector3(0.7f, 1.43f, 0.0f), 0.0f)},
-                            {kHand, placed(Vector3(-0.844f, 0.59f, 0.41f), handTilt)},
-                            {kHand, placed(Vector3(0.844f, 0.59f, 0.41f), handTilt)}}};
+                           {{kTorso, placed(Vector3(), 0.0f, 0.0f)},
+                            {kArmRight, placed(Vector3(-0.62208f, 0.92f, 0.0f), -armTilt, 0.0f)},
+                            {kArmLeft, placed(Vector3(0.62208f, 0.92f, 0.0f), armTilt, 0.0f)},
+                            {kHand, placed(Vector3(-0.974063f, 0.055676f, 0.636418f), -armTilt, handTilt)},
+                            {kHand, placed(Vector3(0.974063f, 0.055676f, 0.636418f), armTilt, handTilt)}}};
     ASSERT_NO_FATAL_FAILURE(
         RunLookSession({torso, {kPrintableTile2x2, BuildingSession::At(1.2f, 0.0f, 0.0f), kRed}},
                        R"lua(

@@ -21,15 +21,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
-#include <sstream>
 #include <regex>
+#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 // The built program driven through its menu bar's keys, on a fresh user data folder, with
@@ -39,13 +37,9 @@ namespace VARO {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
 using Testing::ArchiveMember;
 using Testing::EnglishTexts;
 using Testing::ReadWholeFile;
-
-// How long a model that should stay on screen is watched.
-constexpr auto kSteadyFor = 3s;
 
 constexpr xcb_keycode_t kKeyN = 57;
 constexpr xcb_keycode_t kKeyO = 32;
@@ -407,7 +401,7 @@ TEST_F(KivmakerMenusGuiTest, ModelsOpenSaveImportAndExportThroughTheMenus)
     EXPECT_TRUE(WaitForAlert("Alert: " + Before("%s", text["SAVECHANGESTO"]) + Before("%s", text["Untitled"])))
         << errors;
     EXPECT_NE(errors.find(text["CHANGESWILLBELOST"]), std::string::npos) << errors;
-    std::this_thread::sleep_for(kSteadyFor);
+    LetTheProgramCatchUp();
     EXPECT_TRUE(ShowsTheRedBricks(Grab())) << "the model stays";
 
     // Save As writes a QBZ with its preview that holds the same bricks.
@@ -430,7 +424,7 @@ TEST_F(KivmakerMenusGuiTest, ModelsOpenSaveImportAndExportThroughTheMenus)
     // Its first answer saves in place; the imported bricks, still on the pointer and so not in
     // the file, keep the model open. Another tool drops them, as the user chose; then New
     // empties the view.
-    std::this_thread::sleep_for(kSteadyFor);
+    LetTheProgramCatchUp();
     EXPECT_TRUE(ShowsTheRedBricks(Grab())) << "the model stays";
     Run("KIV.commands.editMode.singleSelectionTool:Do()");
     x.TypeKey(kKeyN, kCommand);
@@ -573,7 +567,7 @@ TEST_F(KivmakerMenusGuiTest, HelpDamagedFilesAndCarriedBricksAnswerAsAUserExpect
     x.TypeKey(kKeyS, kCommand);
     EXPECT_TRUE(WaitUntil([&] { return fs::last_write_time(archive) != written; })) << errors;
     EXPECT_EQ(Testing::BricksOfFile(archive).size(), 3u);
-    std::this_thread::sleep_for(kSteadyFor);
+    LetTheProgramCatchUp();
     EXPECT_EQ(x.Title(), "red bricks.qbz*") << "the carried bricks are still a change";
     std::string asked = text["SAVECHANGESTO"];
     asked.replace(asked.find("%s"), 2, "red bricks.qbz");

@@ -9,13 +9,11 @@
 #include <QScreen>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <map>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 // The program's window as the desktop sees it: the smallest size it keeps whoever sizes it, its
@@ -24,8 +22,6 @@
 
 namespace VARO {
 namespace {
-
-using namespace std::chrono_literals;
 
 constexpr xcb_keycode_t kWindowKeyF11 = 95;
 constexpr xcb_keycode_t kWindowKeyS = 39;
@@ -80,7 +76,7 @@ protected:
 
     bool WaitForSize(const std::function<bool(const QSize&)>& good)
     {
-        return WaitUntil([&] { return good(x.Size()); }, 30s);
+        return WaitUntil([&] { return good(x.Size()); });
     }
 };
 
@@ -99,10 +95,10 @@ TEST_F(KivmakerWindowGuiTest, TheWindowKeepsItsSmallestSizeWhereEveryBarStandsCl
     };
     // The X server has sized the window by the time it answers; the window then asks back.
     const QSize squeezed = x.Size();
-    EXPECT_TRUE(WaitUntil([&] { return keepsItsSmallestSize(x.Size()); }, 10s))
+    EXPECT_TRUE(WaitUntil([&] { return keepsItsSmallestSize(x.Size()); }))
         << squeezed.width() << "x" << squeezed.height() << " stayed " << x.Size().width() << "x"
         << x.Size().height();
-    std::this_thread::sleep_for(1s);
+    LetTheProgramCatchUp();
     const QSize size = x.Size();
     EXPECT_TRUE(keepsItsSmallestSize(size)) << size.width() << "x" << size.height();
     Run("editMode:HideStartHelp()");
@@ -179,7 +175,7 @@ TEST_F(KivmakerWindowGuiTest, FullScreenKeepsTheMenuBarAndTheTitlesMarkOfUnsaved
     x.TypeKey(kWindowKeyF11, 0);
     ASSERT_TRUE(WaitForSize([&](const QSize& size) { return size == windowed; }))
         << x.Size().width() << "x" << x.Size().height();
-    std::this_thread::sleep_for(1s);
+    LetTheProgramCatchUp();
     Picture("after-full-screen");
     EXPECT_EQ(x.Title(), "red bricks.qbz*") << "the model still has unsaved changes";
 

@@ -3,6 +3,7 @@
 #include "BrickLibrary/BrickCatalog.h"
 #include "BrickLibrary/FlexibleFamilies.h"
 #include "ConnectionFields/AxleFieldType.h"
+#include "ConnectionFields/ConnectionFieldFixed.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -47,8 +48,8 @@ struct FieldChoice
     u32 nth = 0;
 };
 
-// The frame of the chosen field; a missing one is a fault of the tables, found at once.
-Matrix3D FieldFrame(const BrickCatalog& catalog, u32 designID, const FieldChoice& choice)
+// The chosen field; a missing one is a fault of the tables, found at once.
+const DesignField& ChosenField(const BrickCatalog& catalog, u32 designID, const FieldChoice& choice)
 {
     const BrickDesign* design = catalog.Find(designID);
     u32 seen = 0;
@@ -58,12 +59,69 @@ Matrix3D FieldFrame(const BrickCatalog& catalog, u32 designID, const FieldChoice
         {
             if (field.element == AString(choice.element) && HasType(field, choice.type) &&
                 seen++ == choice.nth)
-                return FrameMatrix(field.frame);
+                return field;
         }
     }
     std::fprintf(stderr, "brickgen: design %u has no field %s %u #%u\n", designID, choice.element,
                  choice.type, choice.nth);
     std::abort();
+}
+
+bool FindAttribute(const DesignField& field, const char* name, float& value)
+{
+    for (const DesignAttribute& attribute : field.attributes)
+    {
+        if (attribute.name == AString(name))
+        {
+            value = std::strtof(attribute.value.GetData(), nullptr);
+            return true;
+        }
+    }
+    return false;
+}
+
+// What the joint of two fields placed on one another lets the placed part do. A hinge turns
+// about its y axis within the limits its even-typed half carries; those measure the odd
+// half's turn against the even one the other way round, so a placed odd half turns within
+// them negated. A fixed joint whose both halves ask only their y axes to agree turns about
+// y all round; any other stays rigid.
+AssemblyJoint JointOf(const DesignField& own, const DesignField& theirs, u32 ownType, const Matrix3D& frame)
+{
+    constexpr float HalfTurn = std::numbers::pi_v<float>;
+    AssemblyJoint joint;
+    joint.present = own.element == AString("Hinge") || own.element == AString("Fixed");
+    joint.point = frame.GetTranslation();
+    if (own.element == AString("Hinge"))
+    {
+        joint.turns = true;
+        joint.minimum = -HalfTurn;
+        joint.maximum = HalfTurn;
+        const bool ownIsEven = ownType % 2 == 0;
+        const DesignField& even = ownIsEven ? own : theirs;
+        float minimum = 0.0f;
+        float maximum = 0.0f;
+        if (FindAttribute(even, "LimMin", minimum) && FindAttribute(even, "LimMax", maximum))
+        {
+            joint.minimum = ownIsEven ? minimum : -maximum;
+            joint.maximum = ownIsEven ? maximum : -minimum;
+        }
+    }
+    else if (own.element == AString("Fixed"))
+    {
+        float ownAxes = 0.0f;
+        float theirAxes = 0.0f;
+        const float yOnly = static_cast<float>(ConnectionFieldFixed::AxisYOnly);
+        joint.turns = FindAttribute(own, "axes", ownAxes) && FindAttribute(theirs, "axes", theirAxes) &&
+                      ownAxes == yOnly && theirAxes == yOnly;
+        if (joint.turns)
+        {
+            joint.minimum = -HalfTurn;
+            joint.maximum = HalfTurn;
+        }
+    }
+    if (joint.turns)
+        joint.axis = Vector3(frame.m[4], frame.m[5], frame.m[6]);
+    return joint;
 }
 
 class AssemblyMaker
@@ -85,11 +143,14 @@ public:
                            const FieldChoice& theirs)
     {
         const AssemblyPart& reference = assembly.parts[on];
+        const DesignField& ownField = ChosenField(catalog, designID, own);
+        const DesignField& theirField = ChosenField(catalog, reference.designID, theirs);
         Matrix3D inverse;
-        inverse.Invert(FieldFrame(catalog, designID, own));
-        const Matrix3D placement =
-            reference.placement * FieldFrame(catalog, reference.designID, theirs) * inverse;
-        return Add(designID, placement, on, colour);
+        inverse.Invert(FrameMatrix(ownField.frame));
+        const Matrix3D jointFrame = reference.placement * FrameMatrix(theirField.frame);
+        Add(designID, jointFrame * inverse, on, colour);
+        assembly.parts.GetLast().joint = JointOf(ownField, theirField, own.type, jointFrame);
+        return *this;
     }
 
     // A part placed by a move from an earlier part.
@@ -222,12 +283,13 @@ void AddWire(BrickCatalog& catalog)
     const u32 pin = AxleFieldType::Pin;
     char parts[32];
     std::snprintf(parts, sizeof parts, "%u,%u", FlexibleFamilies::WirePlug, FlexibleFamilies::WireCable);
-    catalog.AddAssembly(AssemblyMaker(catalog, AssemblyFamilies::Wire, "Wire 4L with Plugs", "kivmaker-900200")
-                            .Base(FlexibleFamilies::WireCable, Black)
-                            .OnField(FlexibleFamilies::WirePlug, DarkGrey, {"Axel", pinHole, 1}, 0, {"Axel", pin, 0})
-                            .OnField(FlexibleFamilies::WirePlug, DarkGrey, {"Axel", pinHole, 0}, 0, {"Axel", pin, 1})
-                            .Wire(parts)
-                            .Take());
+    catalog.AddAssembly(
+        AssemblyMaker(catalog, AssemblyFamilies::Wire, "Wire 4L with Plugs", "kivmaker-900200")
+            .Base(FlexibleFamilies::WireCable, Black)
+            .OnField(FlexibleFamilies::WirePlug, DarkGrey, {"Axel", pinHole, 1}, 0, {"Axel", pin, 0})
+            .OnField(FlexibleFamilies::WirePlug, DarkGrey, {"Axel", pinHole, 0}, 0, {"Axel", pin, 1})
+            .Wire(parts)
+            .Take());
 }
 
 } // namespace

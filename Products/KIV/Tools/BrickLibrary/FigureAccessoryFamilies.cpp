@@ -3,7 +3,6 @@
 #include "BrickLibrary/BrickCatalog.h"
 #include "BrickLibrary/DesignBuilder.h"
 #include "BrickLibrary/FigureJoints.h"
-#include "BrickMesh/FigureShapes.h"
 #include "BrickMesh/MeshShapes.h"
 
 #include <algorithm>
@@ -106,19 +105,25 @@ void AddHair(B& builder, float, float top)
 }
 
 // A cap as the real one: a band round the head, and over it a crown flaring out wider
-// than the band and flattening to a broad top; a strap at the back and a peak at the front.
+// than the band to the sides and reaching further still to the front and back, where its
+// broad top runs out level; a strap at the back and a peak at the front.
 void AddCap(B& builder, float bottom, float top)
 {
     const float band = 0.6f;
-    builder.AddMesh(MakeHeadwearShell(bottom, {{band, bottom},
-                                               {band, 0.12f},
-                                               {0.656f, 0.196f},
-                                               {0.628f, 0.24f},
-                                               {0.56f, 0.272f},
-                                               {0.45f, 0.306f},
-                                               {0.3f, 0.345f},
-                                               {0.14f, 0.368f},
-                                               {0.0f, top}}));
+    const float crownFoot = 0.196f;
+    builder.AddMesh(
+        MakeHeadwearShell(bottom, {{band, bottom}, {band, 0.12f}, {0.656f, crownFoot}, {0.0f, crownFoot}}));
+    // Across the crown as high as the real one is at each level (y, half width, half length).
+    builder.AddMesh(MeshShapes::MakeRoundedLoft(BasicArray<Vector3>({{crownFoot - 0.006f, 0.652f, 0.62f},
+                                                                     {0.22f, 0.652f, 0.64f},
+                                                                     {0.25f, 0.615f, 0.655f},
+                                                                     {0.272f, 0.558f, 0.668f},
+                                                                     {0.306f, 0.452f, 0.684f},
+                                                                     {0.336f, 0.33f, 0.695f},
+                                                                     {0.356f, 0.26f, 0.68f},
+                                                                     {0.368f, 0.16f, 0.65f},
+                                                                     {top, 0.06f, 0.47f}}),
+                                                2.5f, 32));
     const Vector3 strapMin(-0.2f, bottom, -0.696f);
     const Vector3 strapMax(0.2f, bottom + 0.1f, -0.6f);
     builder.AddMesh(MeshShapes::MakeBox(strapMin, strapMax));
@@ -259,12 +264,14 @@ void FigureAccessoryFamilies::AddHeadwear(BrickCatalog& catalog)
 }
 
 // Short legs in one piece, 2x1 studs underneath, as the real ones: two legs side by side
-// with a slit between them, each with a foot standing out at the front and hollow underneath
-// over its stud, under a hip block across both whose front rounds in over the legs; the body
-// sits on the top, a hollow peg over each leg reaching up into it as the hips' do.
+// with a slit between them, each with a foot standing out at the front, under a hip block
+// across both whose front rounds in over the legs; the body sits on the top, a hollow peg over
+// each leg reaching up into it as the hips' do. Each leg is hollow from below nearly up to the
+// top, as wide as its stud's cell and, for the foot's height, reaching forward into the foot.
 void FigureAccessoryFamilies::AddShortLegs(BrickCatalog& catalog)
 {
     B builder(41879, "Figure Legs Short");
+    const float overlap = MeshShapes::PieceOverlap;
     const float x = FigureLegWidth + 0.04f;
     const float slit = 0.04f;
     const float wall = 0.12f;
@@ -273,23 +280,41 @@ void FigureAccessoryFamilies::AddShortLegs(BrickCatalog& catalog)
     const float back = -0.4f;
     const float legFront = 0.16f;
     const float footFront = 0.4f;
+    // The hollow: deep behind the foot, shallow and longer inside it.
+    const float hollowTop = 0.84f;
+    const float hollowBack = -0.24f;
+    const float hollowFront = 0.08f;
+    const float footHollowTop = 0.2f;
+    const float footHollowFront = 0.24f;
+    const auto addBox = [&](float x0, float x1, float y0, float y1, float z0, float z1) {
+        builder.AddMesh(
+            MeshShapes::MakeBox(Vector3(std::min(x0, x1), y0, z0), Vector3(std::max(x0, x1), y1, z1)));
+    };
     for (const float side : {-1.0f, 1.0f})
     {
         const float inner = side * slit;
         const float outer = side * x;
-        const float cavityInner = side * (slit + wall);
-        const float cavityOuter = side * (x - wall);
-        const Vector3 legMin(std::min(inner, outer), 0.0f, back);
-        const Vector3 legMax(std::max(inner, outer), legTop + MeshShapes::PieceOverlap, legFront);
-        builder.AddMesh(FigureShapes::MakeBoxWithCavity(
-            legMin, legMax, Vector3(std::min(cavityInner, cavityOuter), 0.0f, back + 0.16f),
-            Vector3(std::max(cavityInner, cavityOuter), legTop - wall, legFront - 0.08f)));
-        builder.AddMesh(MeshShapes::MakeBox(Vector3(legMin.x, 0.0f, legFront - MeshShapes::PieceOverlap),
-                                            Vector3(legMax.x, footTop, footFront)));
+        const float hollowInner = side * (slit + wall);
+        const float hollowOuter = side * (x - wall);
+        const float wallTop = hollowTop + overlap;
+        // The sides, the back and the front of the leg round its hollow.
+        addBox(inner, hollowInner + side * overlap, 0.0f, wallTop, back, legFront);
+        addBox(hollowOuter - side * overlap, outer, 0.0f, wallTop, back, legFront);
+        addBox(hollowInner, hollowOuter, 0.0f, wallTop, back, hollowBack + overlap);
+        addBox(hollowInner, hollowOuter, footHollowTop - overlap, wallTop, hollowFront - overlap, legFront);
+        // The foot: its sides and toes round the hollow's front, and its top over it.
+        addBox(inner, hollowInner + side * overlap, 0.0f, footTop, legFront - overlap, footFront);
+        addBox(hollowOuter - side * overlap, outer, 0.0f, footTop, legFront - overlap, footFront);
+        addBox(hollowInner, hollowOuter, 0.0f, footTop, footHollowFront - overlap, footFront);
+        addBox(hollowInner, hollowOuter, footHollowTop, footTop, legFront - overlap, footHollowFront);
     }
-    // The hip block's front rounds in under its top edge, down to the legs' fronts.
+    // The slit closes above the legs' tops.
+    addBox(-slit - overlap, slit + overlap, legTop, hollowTop + overlap, back, legFront);
+    // The hip block over the hollows, and its front rounding in under its top edge down to the
+    // legs' fronts.
+    addBox(-x, x, hollowTop, MiniLegsHeight, back, legFront);
     const float round = footFront - legFront;
-    BasicArray<Vector2> underside = {Vector2(back, legTop), Vector2(legFront, legTop)};
+    BasicArray<Vector2> underside = {Vector2(legFront - overlap, legTop)};
     const u32 steps = 6;
     for (u32 k = 1; k <= steps; ++k)
     {
@@ -297,13 +322,14 @@ void FigureAccessoryFamilies::AddShortLegs(BrickCatalog& catalog)
         underside.Append(Vector2(legFront + round * std::sin(angle),
                                  std::min(MiniLegsHeight - 0.01f, MiniLegsHeight - round * std::cos(angle))));
     }
-    const BasicArray<Vector2> topside = {Vector2(back, MiniLegsHeight), Vector2(footFront, MiniLegsHeight)};
+    const BasicArray<Vector2> topside = {Vector2(legFront - overlap, MiniLegsHeight),
+                                         Vector2(footFront, MiniLegsHeight)};
     builder.AddMesh(MeshShapes::MakeProfileBlock(-x, x, underside, topside));
     for (const float pegX : {-0.4f, 0.4f})
     {
-        builder.AddMesh(MeshShapes::MakeTube(Vector3(pegX, MiniLegsHeight - MeshShapes::PieceOverlap, 0.0f),
+        builder.AddMesh(MeshShapes::MakeTube(Vector3(pegX, MiniLegsHeight - overlap, 0.0f),
                                              UpOfFigureAccessoryFamilies, J::PegRadius, 0.112f,
-                                             J::PegHeight + MeshShapes::PieceOverlap));
+                                             J::PegHeight + overlap));
     }
     builder.ExtendOutline(Vector3(-x, 0.0f, -0.4f), Vector3(x, MiniLegsHeight + J::PegHeight, 0.4f));
     builder.AddCollisionBox(Vector3(-x, 0.0f, -0.4f), Vector3(x, MiniLegsHeight, 0.4f));

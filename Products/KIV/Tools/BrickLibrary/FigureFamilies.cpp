@@ -4,9 +4,11 @@
 #include "BrickLibrary/DesignBuilder.h"
 #include "BrickLibrary/FigureAccessoryFamilies.h"
 #include "BrickLibrary/FigureJoints.h"
+#include "BrickLibrary/LDrawFrames.h"
 #include "BrickLibrary/SkeletonFamilies.h"
 #include "BrickMesh/FigureShapes.h"
 #include "BrickMesh/MeshShapes.h"
+#include "ModelIO/LDrawUnits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,8 +28,20 @@ const Vector3 UpOfFigureFamilies(0.0f, 1.0f, 0.0f);
 using J = FigureJoints;
 
 constexpr float NeckHeight = 1.28f;
-constexpr float ShoulderHeight = 1.43f;
 constexpr float LegWidth = 0.72f;
+
+// Where LDraw's torso part has its origin: the middle of the torso's top.
+const Vector3 TorsoLDrawOrigin(0.0f, NeckHeight, 0.0f);
+
+// The arms hang where LDraw's torso-with-arms shortcut puts them: each 15.552 out from the
+// torso's middle and 9 under its top, in the arm holes, which rise outwards by 9.782 degrees.
+constexpr float ArmHoleTilt = 9.782f;
+const Vector3 LeftArmInLDraw(15.552f, 9.0f, 0.0f);
+
+Vector3 LeftShoulder()
+{
+    return TorsoLDrawOrigin + LDrawUnits::FromLDraw(LeftArmInLDraw);
+}
 
 // The torso's trunk as the real one: seen from the front 1.52 wide at the waist, straight
 // up for 0.12, narrowing to 1.148 just under the top and rounding in to 0.96 across it,
@@ -52,43 +66,51 @@ void AddHollowTorsoBlock(B& builder, float neckHeight)
     builder.AddCollisionBox(Vector3(-halfTop, 0.0f, -halfDepth), Vector3(halfTop, neckHeight, halfDepth));
 }
 
-// A body with its neck at neckHeight and shoulder blocks either side of the neck, whose
-// outer faces carry the arm hinges at shoulderHeight.
-void AddBody(BrickCatalog& catalog, u32 designID, const char* name, float neckHeight, float shoulderHeight)
+// The rim of an arm hole on the torso's slanted side: a short tube along the hole's axis,
+// sunk into the side and standing a little proud of it, round the hole the arm's pin goes
+// into. The arm's flat inner face covers it.
+void AddArmHoleRim(B& builder, const Vector3& shoulder, const Vector3& outwards)
 {
-    B builder(designID, name);
-    AddHollowTorsoBlock(builder, neckHeight);
-    // Round shoulders either side of the neck; their outer ends carry the arm hinges.
-    const float shoulderRadius = shoulderHeight + 0.12f - neckHeight;
-    for (float side : {-1.0f, 1.0f})
-    {
-        const Vector3 inner(side * 0.42f, neckHeight, 0.0f);
-        builder.AddMesh(
-            MeshShapes::MakeCylinder(inner, Vector3(side, 0.0f, 0.0f), shoulderRadius, J::ShoulderX - 0.42f));
-        builder.ExtendOutline(
-            Vector3(side > 0 ? 0.42f : -J::ShoulderX, neckHeight, -shoulderRadius),
-            Vector3(side > 0 ? J::ShoulderX : -0.42f, neckHeight + shoulderRadius, shoulderRadius));
-        builder.AddCollisionBox(Vector3(side > 0 ? 0.42f : -J::ShoulderX, neckHeight, -0.2f),
-                                Vector3(side > 0 ? J::ShoulderX : -0.42f, neckHeight + shoulderRadius, 0.2f));
-    }
-    builder.AddMesh(
-        MeshShapes::MakeCylinder(Vector3(0.0f, neckHeight, 0.0f), UpOfFigureFamilies, 0.2f, 0.16f));
-    J::AddBodyFields(builder, neckHeight, shoulderHeight, 0.4f);
+    const float holeRadius = 0.2f;
+    const float rim = 0.03f;
+    const float depth = 0.08f;
+    const float proud = 0.008f;
+    builder.AddMesh(MeshShapes::MakeTube(shoulder - outwards * depth, outwards, holeRadius + rim, holeRadius,
+                                         depth + proud, 24));
+}
+
+// The figure torso: the trunk, the neck the head goes on (as tall and round as the real
+// one's) and the arm holes either side, whose axes the arms turn on.
+void AddBody(BrickCatalog& catalog)
+{
+    B builder(3814, "Figure Torso");
+    AddHollowTorsoBlock(builder, NeckHeight);
+    const float neckRadius = 0.24f;
+    const float neckLength = 0.48f;
+    builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.0f, NeckHeight - MeshShapes::PieceOverlap, 0.0f),
+                                             UpOfFigureFamilies, neckRadius,
+                                             neckLength + MeshShapes::PieceOverlap, 24));
+    builder.ExtendOutline(Vector3(-neckRadius, NeckHeight, -neckRadius),
+                          Vector3(neckRadius, NeckHeight + neckLength, neckRadius));
+    const Vector3 shoulder = LeftShoulder();
+    const float tilt = ArmHoleTilt * std::numbers::pi_v<float> / 180.0f;
+    for (const float side : {-1.0f, 1.0f})
+        AddArmHoleRim(builder, Vector3(side * shoulder.x, shoulder.y, 0.0f),
+                      Vector3(side * std::cos(tilt), std::sin(tilt), 0.0f));
+    J::AddBodyFields(builder, NeckHeight, shoulder.y, 0.4f, shoulder.x, ArmHoleTilt);
     catalog.Add(builder);
 }
 
-// Square blocks either side of a slim body's neck, between the trunk and the arm hinges.
 // The hip is placed by the middle of its top, where the body sits: a waist arched
 // underneath over the legs' round tops, a hollow peg up into the body over each leg, the pin
-// the legs turn on, and a round crotch between the legs.
+// the legs turn on, and a round crotch between the legs about that pin.
 void AddHip(BrickCatalog& catalog)
 {
     B builder(3815, "Figure Hips");
     const float waist = 0.24f;
     const float pinY = -J::HipHeight;
-    // The arch and the crotch are rounds about one axis under the pin, as far below the
-    // waist's top as the crotch is wide.
-    const float roundY = -0.48f;
+    // The arch and the crotch are rounds about the pin, as far below the waist's top as the
+    // crotch is wide.
     const float roundRadius = 0.36f;
     const float archEdge = 0.2546f;
     BasicArray<Vector2> underside = {Vector2(-0.4f, -waist), Vector2(-archEdge - 0.01f, -waist)};
@@ -96,7 +118,7 @@ void AddHip(BrickCatalog& catalog)
     for (u32 k = 0; k <= steps; ++k)
     {
         const float z = -archEdge + 2.0f * archEdge * static_cast<float>(k) / steps;
-        underside.Append(Vector2(z, roundY + std::sqrt(roundRadius * roundRadius - z * z)));
+        underside.Append(Vector2(z, pinY + std::sqrt(roundRadius * roundRadius - z * z)));
     }
     underside.Append(Vector2(archEdge + 0.01f, -waist));
     underside.Append(Vector2(0.4f, -waist));
@@ -112,35 +134,35 @@ void AddHip(BrickCatalog& catalog)
         builder.ExtendOutline(Vector3(x - J::PegRadius, 0.0f, -J::PegRadius),
                               Vector3(x + J::PegRadius, J::PegHeight, J::PegRadius));
     }
-    builder.AddMesh(
-        MeshShapes::MakeCylinder(Vector3(-0.4f, pinY, 0.0f), Vector3(1.0f, 0.0f, 0.0f), 0.12f, 0.8f));
+    builder.AddMesh(MeshShapes::MakeCylinder(Vector3(-J::LegX, pinY, 0.0f), Vector3(1.0f, 0.0f, 0.0f), 0.12f,
+                                             2.0f * J::LegX));
     // The crotch reaches into the legs, so it has no collision of its own.
     const float crotch = 0.08f;
-    builder.AddMesh(MeshShapes::MakeCylinder(Vector3(-crotch, roundY, 0.0f), Vector3(1.0f, 0.0f, 0.0f),
+    builder.AddMesh(MeshShapes::MakeCylinder(Vector3(-crotch, pinY, 0.0f), Vector3(1.0f, 0.0f, 0.0f),
                                              roundRadius, 2.0f * crotch));
-    builder.ExtendOutline(Vector3(-crotch, roundY - roundRadius, -roundRadius),
+    builder.ExtendOutline(Vector3(-crotch, pinY - roundRadius, -roundRadius),
                           Vector3(crotch, 0.0f, roundRadius));
     builder.AddFixed(J::BodyOver, J::BothAxes, DesignFrame::At(Vector3()));
-    builder.AddFixed(J::BodyOver, J::BothAxes, DesignFrame::At(Vector3(-0.4f, pinY, 0.0f)));
-    builder.AddFixed(J::BodyOver, J::BothAxes, DesignFrame::At(Vector3(0.4f, pinY, 0.0f)));
+    builder.AddFixed(J::BodyOver, J::BothAxes, DesignFrame::At(Vector3(-J::LegX, pinY, 0.0f)));
+    builder.AddFixed(J::BodyOver, J::BothAxes, DesignFrame::At(Vector3(J::LegX, pinY, 0.0f)));
     catalog.Add(builder);
 }
 
-// A leg is placed by the axis it turns on at the hips, as the real one: a round top a little
-// behind and below that axis with the hole the hips' pin goes into from the inner side
-// (innerSide, +1 for +x), a leg hollow from below up to the knee, and a foot standing out at
-// the front; the figure stands on two studs, one in each leg's hollow.
+// A leg is placed by the axis it turns on at the hips, as the real one: a round top about
+// that axis with the hole the hips' pin goes into from the inner side (innerSide, +1 for
+// +x), a leg hollow from below up to the round top, its back open by a round hole a stud
+// takes, and a foot standing out at the front with the hollow reaching in under it; the
+// figure stands on two studs, one in each leg's hollow.
 void AddLeg(BrickCatalog& catalog, u32 designID, const char* name, float innerSide)
 {
     B builder(designID, name);
     const float x = LegWidth * 0.5f;
-    const float top = 0.2f;
-    const Vector3 roundCentre(0.0f, -0.16f, 0.06f);
-    const float roundRadius = top - roundCentre.y;
+    const float roundRadius = 0.36f;
+    const float top = roundRadius;
     const float pinHoleRadius = 0.12f;
     const float pinHoleDepth = 0.23f;
     const float length = 2.0f * x;
-    builder.AddMesh(MeshShapes::MakeRevolved(Vector3(-innerSide * x, roundCentre.y, roundCentre.z),
+    builder.AddMesh(MeshShapes::MakeRevolved(Vector3(-innerSide * x, 0.0f, 0.0f),
                                              Vector3(innerSide, 0.0f, 0.0f),
                                              BasicArray<Vector2>({{0.0f, 0.0f},
                                                                   {roundRadius, 0.0f},
@@ -149,31 +171,32 @@ void AddLeg(BrickCatalog& catalog, u32 designID, const char* name, float innerSi
                                                                   {pinHoleRadius, length - pinHoleDepth},
                                                                   {0.0f, length - pinHoleDepth}}),
                                              24));
-    const float back = -0.3f;
-    const float front = 0.3f;
-    const float foot = 0.24f;
-    const float footFront = 0.5f;
+    const float sole = -J::LegHeight;
+    const float back = -0.36f;
+    const float front = 0.24f;
+    const float foot = 0.32f;
+    const float footFront = 0.44f;
     // The leg below the pin hole, round its hollow: walls either side, the front, the
     // hollow's ceiling, and the back with a round hole a stud takes; beside the pin hole the
-    // leg fills up to the round top's axis.
-    const float belowHole = roundCentre.y - pinHoleRadius - 0.02f;
+    // leg fills up to the round top's axis. The hollow's lowest part reaches forward under
+    // the foot.
+    const float belowHole = -pinHoleRadius - 0.02f;
     const float overlap = MeshShapes::PieceOverlap;
     const float halfHollow = 0.24f;
     const float hollowX = 0.02f * innerSide;
     const float hollowBack = back + 0.16f;
     const float hollowFront = front - 0.12f;
-    const float ceiling = roundCentre.y - roundRadius - 0.02f;
+    const float underFoot = sole + 0.16f;
+    const float ceiling = -roundRadius - 0.01f;
     const float hollowMinX = hollowX - halfHollow;
     const float hollowMaxX = hollowX + halfHollow;
-    builder.AddMesh(
-        MeshShapes::MakeBox(Vector3(-x, -J::LegHeight, back), Vector3(hollowMinX, belowHole, front)));
-    builder.AddMesh(
-        MeshShapes::MakeBox(Vector3(hollowMaxX, -J::LegHeight, back), Vector3(x, belowHole, front)));
-    builder.AddMesh(MeshShapes::MakeBox(Vector3(hollowMinX - overlap, -J::LegHeight, hollowFront),
+    builder.AddMesh(MeshShapes::MakeBox(Vector3(-x, sole, back), Vector3(hollowMinX, belowHole, front)));
+    builder.AddMesh(MeshShapes::MakeBox(Vector3(hollowMaxX, sole, back), Vector3(x, belowHole, front)));
+    builder.AddMesh(MeshShapes::MakeBox(Vector3(hollowMinX - overlap, underFoot, hollowFront),
                                         Vector3(hollowMaxX + overlap, belowHole, front)));
     builder.AddMesh(MeshShapes::MakeBox(Vector3(hollowMinX - overlap, ceiling, back),
                                         Vector3(hollowMaxX + overlap, belowHole, hollowFront + overlap)));
-    const float backHoleY = -0.88f;
+    const float backHoleY = -0.72f;
     const float backHoleRadius = 0.24f;
     const float aroundHole = backHoleRadius + 0.02f;
     BasicArray<float> backHole;
@@ -183,79 +206,116 @@ void AddLeg(BrickCatalog& catalog, u32 designID, const char* name, float innerSi
                                        Vector3(hollowX + aroundHole, backHoleY + aroundHole, hollowBack),
                                        backHoleY, backHole, false, backHoleRadius));
     builder.AddMesh(
-        MeshShapes::MakeBox(Vector3(hollowMinX - overlap, -J::LegHeight, back),
+        MeshShapes::MakeBox(Vector3(hollowMinX - overlap, sole, back),
                             Vector3(hollowMaxX + overlap, backHoleY - aroundHole + overlap, hollowBack)));
     builder.AddMesh(MeshShapes::MakeBox(Vector3(hollowMinX - overlap, backHoleY + aroundHole - overlap, back),
                                         Vector3(hollowMaxX + overlap, ceiling + overlap, hollowBack)));
     const float holeEnd = innerSide * (x - pinHoleDepth);
-    builder.AddMesh(MeshShapes::MakeBox(
-        Vector3(std::min(-innerSide * x, holeEnd), belowHole - MeshShapes::PieceOverlap, back),
-        Vector3(std::max(-innerSide * x, holeEnd), roundCentre.y, front)));
-    builder.AddMesh(MeshShapes::MakeBox(Vector3(-x, -J::LegHeight, front - MeshShapes::PieceOverlap),
-                                        Vector3(x, -J::LegHeight + foot, footFront)));
-    builder.AddCollisionBox(Vector3(-x, -J::LegHeight + foot, -0.26f), Vector3(x, 0.0f, 0.26f));
-    builder.AddCollisionBox(Vector3(-x, -J::LegHeight, -0.3f), Vector3(x, -J::LegHeight + foot, 0.5f));
-    builder.ExtendOutline(Vector3(-x, -J::LegHeight, back), Vector3(x, top, footFront));
+    builder.AddMesh(MeshShapes::MakeBox(Vector3(std::min(-innerSide * x, holeEnd), belowHole - overlap, back),
+                                        Vector3(std::max(-innerSide * x, holeEnd), 0.0f, front)));
+    // The foot: solid beside and above the hollow's forward reach under it, and in front of
+    // it at the toe.
+    const float pocketFront = 0.28f;
+    builder.AddMesh(
+        MeshShapes::MakeBox(Vector3(-x, sole, front - overlap), Vector3(hollowMinX, sole + foot, footFront)));
+    builder.AddMesh(
+        MeshShapes::MakeBox(Vector3(hollowMaxX, sole, front - overlap), Vector3(x, sole + foot, footFront)));
+    builder.AddMesh(MeshShapes::MakeBox(Vector3(hollowMinX - overlap, underFoot, front - overlap),
+                                        Vector3(hollowMaxX + overlap, sole + foot, footFront)));
+    builder.AddMesh(MeshShapes::MakeBox(Vector3(hollowMinX - overlap, sole, pocketFront),
+                                        Vector3(hollowMaxX + overlap, underFoot + overlap, footFront)));
+    builder.AddCollisionBox(Vector3(-x, sole + foot, -0.32f), Vector3(x, top - 0.16f, 0.2f));
+    builder.AddCollisionBox(Vector3(-x, sole, -0.36f), Vector3(x, sole + foot, footFront));
+    builder.ExtendOutline(Vector3(-x, sole, back), Vector3(x, top, footFront));
     builder.AddFixed(J::BodyUnder, J::BothAxes, DesignFrame::At(Vector3()));
-    builder.AddBottom(-0.4f, -J::LegHeight, -0.4f, 1, 1, 0.0f, B::SingleTubeGrid);
+    builder.AddBottom(hollowX - 0.4f, sole, -0.4f, 1, 1, 0.0f, B::SingleTubeGrid);
     catalog.Add(builder);
 }
 
-// An arm hangs from its shoulder pivot (the origin) on the side given by side (+1 left):
-// a round shoulder, a stub that plugs into the body, an upper arm straight down to the
-// elbow and a forearm bent forwards from it to the wrist. The hand's pin goes up the line
-// from the wrist to the shoulder.
+// The hand goes into the arm's wrist by its pin this far above its grip's top.
+constexpr float HandPinIntoWrist = 0.28f;
+
+// Where the hand's pin goes up into an arm (side as the arm's): LDraw's shortcut holds the
+// hand in the wrist's hole 5 out from the shoulder, 18.9 under it and 9.9 in front, turned 45
+// degrees about x so that its pin points up the sleeve. Where the pin enters the wrist
+// follows from the hand part's own frame.
+DesignFrame HandPinInArm(float side)
+{
+    Vector3 entry;
+    if (const LDrawFrames::Frame* hand = LDrawFrames::Find(3820))
+    {
+        const float along = HandPinIntoWrist * LDrawUnits::PerModelUnit;
+        entry = Vector3(hand->translation[0] + along * hand->rotation[1],
+                        hand->translation[1] + along * hand->rotation[4],
+                        hand->translation[2] + along * hand->rotation[7]);
+    }
+    const float half = std::numbers::sqrt2_v<float> * 0.5f;
+    const Vector3 turned(entry.x, half * (entry.y - entry.z), half * (entry.y + entry.z));
+    const Vector3 wristHole(side * 5.0f, 18.9f, -9.9f);
+    return DesignFrame::Turned(Vector3(1.0f, 0.0f, 0.0f), -45.0f, LDrawUnits::FromLDraw(wristHole + turned));
+}
+
+// An arm as LDraw's arm part: placed by the middle of its flat inner face at the shoulder,
+// where a short pin goes into the torso's arm hole and the arm turns (side, +1 left, is the
+// side it hangs on). A round shoulder cap, an upper arm down to the elbow and a forearm
+// reaching forward and down from it to the wrist, in whose hole the hand's pin goes.
 void AddArm(BrickCatalog& catalog, u32 designID, const char* name, float side)
 {
     B builder(designID, name);
-    const float shoulderRadius = 0.26f;
-    const float sleeveRadius = 0.14f;
-    const float stubLength = 0.28f;
-    const Vector3 shoulder(side * (0.404f - shoulderRadius), 0.0f, 0.0f);
-    const Vector3 wrist(shoulder.x, -0.84f, 0.41f);
-    Vector3 sleeve = shoulder - wrist;
-    sleeve.Normalize();
-    builder.AddMesh(MeshShapes::MakeSphere(shoulder, shoulderRadius, 16, 8));
-    builder.AddMesh(MeshShapes::MakeCylinder(shoulder, Vector3(-side, 0.0f, 0.0f), 0.1f,
-                                             std::fabs(shoulder.x) + stubLength));
-    // The elbow lies behind the line from the wrist to the shoulder, so that the arm bends
-    // there; the forearm widens towards it and covers the hand's pin along that line.
-    const float upperRadius = 0.15f;
-    const float elbowRadius = 0.17f;
-    const Vector3 elbow(shoulder.x, -0.5f, 0.14f);
-    Vector3 upperArm = shoulder - elbow;
-    const float upperLength = upperArm.GetLength();
-    upperArm.Normalize();
-    builder.AddMesh(MeshShapes::MakeCylinder(elbow, upperArm, upperRadius, upperLength, 16));
-    builder.AddMesh(MeshShapes::MakeSphere(elbow, elbowRadius, 16, 8));
-    Vector3 forearm = elbow - wrist;
-    const float forearmLength = forearm.GetLength();
-    forearm.Normalize();
-    builder.AddMesh(MeshShapes::MakeRevolved(
-        wrist, forearm,
-        BasicArray<Vector2>(
-            {{0.0f, 0.0f}, {sleeveRadius, 0.0f}, {elbowRadius, forearmLength}, {0.0f, forearmLength}}),
-        16));
-    const float outer = std::fabs(shoulder.x) + shoulderRadius;
-    const float lowest = wrist.y + forearm.z * sleeveRadius;
-    const float foremost = wrist.z + forearm.y * sleeveRadius;
-    builder.ExtendOutline(Vector3(side > 0 ? -stubLength : -outer, lowest, -shoulderRadius),
-                          Vector3(side > 0 ? outer : stubLength, shoulderRadius, foremost));
+    const Vector3 outwards(side, 0.0f, 0.0f);
+    const float width = 0.404f;
+    const float halfWidth = 0.2f;
+    const float capRadius = 0.26f;
+    builder.AddMesh(MeshShapes::MakeRevolved(Vector3(), outwards,
+                                             BasicArray<Vector2>({{0.0f, 0.0f},
+                                                                  {capRadius, 0.0f},
+                                                                  {capRadius, 0.2f},
+                                                                  {0.24f, 0.3f},
+                                                                  {0.18f, 0.37f},
+                                                                  {0.1f, 0.4f},
+                                                                  {0.0f, width}}),
+                                             24));
+    // The pin reaches through the arm hole into the hollow torso.
+    const float pinRadius = 0.16f;
+    const float pinLength = 0.28f;
+    builder.AddMesh(MeshShapes::MakeCylinder(outwards * MeshShapes::PieceOverlap, -outwards, pinRadius,
+                                             pinLength + MeshShapes::PieceOverlap));
+    // The forearm runs up the hand's hole from the wrist to the elbow, straight under the
+    // shoulder; the upper arm joins them.
+    const Vector3 wrist = LDrawUnits::FromLDraw(Vector3(side * 5.0f, 18.9f, -9.9f));
+    const Vector3 upTheSleeve(0.0f, std::numbers::sqrt2_v<float> * 0.5f,
+                              -std::numbers::sqrt2_v<float> * 0.5f);
+    const float forearmLength = wrist.z / -upTheSleeve.z;
+    const Vector3 elbow = wrist + upTheSleeve * forearmLength;
+    const float armRadius = halfWidth - 0.01f;
+    // The upper arm starts a little above the elbow's middle, where the forearm ends, so that
+    // the two share no edge.
+    const float aboveElbow = 0.02f;
+    builder.AddMesh(MeshShapes::MakeCylinder(elbow + UpOfFigureFamilies * aboveElbow, UpOfFigureFamilies,
+                                             armRadius, -elbow.y - aboveElbow, 16));
+    builder.AddMesh(MeshShapes::MakeSphere(elbow, halfWidth, 16, 8));
+    builder.AddMesh(MeshShapes::MakeCylinder(wrist, upTheSleeve, armRadius, forearmLength, 16));
+    // The wrist's end is square to the sleeve, so it reaches lower and further forward than
+    // the wrist's middle by the same share of the arm's radius.
+    const float wristReach = armRadius * upTheSleeve.y;
+    const float lowest = wrist.y - wristReach;
+    const float foremost = wrist.z + wristReach;
+    builder.ExtendOutline(Vector3(side > 0 ? -pinLength : -width, lowest, -capRadius),
+                          Vector3(side > 0 ? width : pinLength, capRadius, foremost));
     // The upper arm only, clear of the body and of the hand at the wrist.
-    builder.AddCollisionBox(Vector3(side > 0 ? 0.01f : -outer, -0.6f, -shoulderRadius),
-                            Vector3(side > 0 ? outer : -0.01f, shoulderRadius, 0.3f));
+    builder.AddCollisionBox(Vector3(side > 0 ? 0.01f : -width, -0.5f, -capRadius),
+                            Vector3(side > 0 ? width : -0.01f, capRadius, 0.2f));
     // Arms swing all the way round.
     const float turn = std::numbers::pi_v<float>;
     builder.AddLimitedHinge(J::ArmShoulder,
                             side > 0 ? DesignFrame::AlongX(Vector3()) : DesignFrame::AlongMinusX(Vector3()),
                             -turn, turn, -turn, turn);
-    // The hand's pin points up the sleeve.
-    const float tilt = std::atan2(sleeve.z, sleeve.y) * 180.0f / std::numbers::pi_v<float>;
-    builder.AddFixed(J::WristPin, J::AxisYOnly, DesignFrame::Turned(Vector3(1.0f, 0.0f, 0.0f), tilt, wrist));
+    builder.AddFixed(J::WristPin, J::AxisYOnly, HandPinInArm(side));
     catalog.Add(builder);
 }
 
-// A C-shaped grip under the wrist, open to the front, and the pin that goes up into the arm.
+// A C-shaped grip under the wrist, open to the front, and the pin that goes up into the arm;
+// the hand is placed by the foot of its grip's pin, and goes on the arm where the pin enters it.
 void AddHand(BrickCatalog& catalog)
 {
     B builder(3820, "Figure Hand");
@@ -276,7 +336,7 @@ void AddHand(BrickCatalog& catalog)
                           Vector3(handBox.max.x, pin, handBox.max.z));
     builder.AddCollisionBox(Vector3(handBox.min.x, -grip, handBox.min.z),
                             Vector3(handBox.max.x, 0.0f, handBox.max.z));
-    builder.AddFixed(J::HandSocket, J::AxisYOnly, DesignFrame::At(Vector3()));
+    builder.AddFixed(J::HandSocket, J::AxisYOnly, DesignFrame::At(Vector3(0.0f, HandPinIntoWrist, 0.0f)));
     catalog.Add(builder);
 }
 
@@ -367,7 +427,7 @@ void AddLaunchers(BrickCatalog& catalog)
 
 void FigureFamilies::AddTo(BrickCatalog& catalog)
 {
-    AddBody(catalog, 3814, "Figure Torso", NeckHeight, ShoulderHeight);
+    AddBody(catalog);
     SkeletonFamilies::AddTo(catalog);
     AddHip(catalog);
     AddLeg(catalog, 3816, "Figure Leg Right", 1.0f);

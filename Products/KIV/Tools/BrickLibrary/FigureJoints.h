@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ConnectionFields/ConnectionFieldFixed.h"
 #include "Base/Types.h"
+#include "ConnectionFields/ConnectionFieldFixed.h"
 
 namespace VARO {
 
@@ -30,8 +30,11 @@ public:
     static constexpr float SkeletonNeckHeight = 1.76f;
     static constexpr float SkeletonShoulderHeight = 1.91f;
     static constexpr float ShoulderX = 0.7f;
-    static constexpr float HipHeight = 0.32f;
-    static constexpr float LegHeight = 1.28f;
+    // The legs turn on the hips' pin this far under the hips' top, their middles that far
+    // either side; a leg's sole is LegHeight under the pin.
+    static constexpr float HipHeight = 0.48f;
+    static constexpr float LegX = 0.42f;
+    static constexpr float LegHeight = 1.12f;
     // Hips and short legs reach up into the body with a peg; legs are as wide as half the hips.
     static constexpr float PegHeight = 0.44f;
     static constexpr float PegRadius = 0.24f;
@@ -47,9 +50,11 @@ public:
     static constexpr float RobotNeckHeight = 1.52f;
     static constexpr float RobotLegClipHeight = 1.84f;
 
-    // What every body connects by: the hips below, the neck, the arm hinges either side,
-    // and a printable front.
-    static void AddBodyFields(DesignBuilder& builder, float neckHeight, float shoulderHeight, float frontZ);
+    // What every body connects by: the hips below, the neck, the arm hinges either side
+    // (shoulderX out, their axes tilted shoulderTilt degrees up from level outwards, as the
+    // figure torso's arm holes are), and a printable front.
+    static void AddBodyFields(DesignBuilder& builder, float neckHeight, float shoulderHeight, float frontZ,
+                              float shoulderX = ShoulderX, float shoulderTilt = 0.0f);
 };
 
 } // namespace VARO

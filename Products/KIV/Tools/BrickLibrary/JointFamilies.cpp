@@ -2,10 +2,13 @@
 
 #include "BrickLibrary/BrickCatalog.h"
 #include "BrickLibrary/DesignBuilder.h"
+#include "BrickMesh/MechanicalShapes.h"
 #include "BrickMesh/MeshShapes.h"
+#include "BrickMesh/SkeletonShapes.h"
 #include "BrickMesh/UndersideShapes.h"
 #include "BrickMesh/WheelShapes.h"
 #include "ConnectionFields/ConnectionFieldFixed.h"
+#include "ModelIO/LDrawUnits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -139,8 +142,8 @@ void AddSwivels(BrickCatalog& catalog)
         float cavityHeight;
         u32 baseType;
         u32 topType;
-    } swivels[] = {{2429, "Hinge Plate 1x4 Swivel Base", 2430, "Hinge Plate 1x4 Swivel Top", B::PlateHeight, 0.0f,
-                    SwivelHingeBase, SwivelHingeTop},
+    } swivels[] = {{2429, "Hinge Plate 1x4 Swivel Base", 2430, "Hinge Plate 1x4 Swivel Top", B::PlateHeight,
+                    0.0f, SwivelHingeBase, SwivelHingeTop},
                    {3831, "Hinge Brick 1x4 Swivel Base", 3830, "Hinge Brick 1x4 Swivel Top", B::BrickHeight,
                     B::BrickHeight - 0.1f, SwivelBrickBase, SwivelBrickTop}};
     for (const auto& swivel : swivels)
@@ -203,13 +206,14 @@ void AddHingeBrick(BrickCatalog& catalog)
     const float post = 0.08f;
     {
         B builder(3937, "Hinge Brick 1x2 Base");
-        const BasicArray<Vector2> floor = {Vector2(-0.4f, rim),          Vector2(-sweep - 0.01f, rim),
-                                           Vector2(-sweep, floorTop),    Vector2(sweep, floorTop),
+        const BasicArray<Vector2> floor = {Vector2(-0.4f, rim),         Vector2(-sweep - 0.01f, rim),
+                                           Vector2(-sweep, floorTop),   Vector2(sweep, floorTop),
                                            Vector2(sweep + 0.01f, rim), Vector2(0.4f, rim)};
         Matrix3D alongZ;
         alongZ.SetRotationY(-QuarterTurn);
         const float topThickness = 0.1f;
-        builder.AddMesh(MeshShapes::MakeHollowProfileBlock(-0.8f, 0.8f, 0.0f, floor, 0.12f, topThickness), alongZ);
+        builder.AddMesh(MeshShapes::MakeHollowProfileBlock(-0.8f, 0.8f, 0.0f, floor, 0.12f, topThickness),
+                        alongZ);
         builder.AddBottom(-0.4f, 0.0f, -0.8f, 1, 2, floorTop - topThickness);
         // Each cheek rises round the pivot, with a slot down its top as far as the pin in it.
         const float slot = 0.06f;
@@ -271,7 +275,8 @@ void AddHingeBrick(BrickCatalog& catalog)
         AddAcrossProfile(builder, -cheek, -tabEnd, tabBottom, tabTop);
         AddAcrossProfile(builder, tabEnd, cheek, tabBottom, tabTop);
         for (const float end : {-0.8f, cheek - overlap})
-            builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.0f, 0.0f, end), AxisZ, pin, 0.8f - cheek + overlap));
+            builder.AddMesh(
+                MeshShapes::MakeCylinder(Vector3(0.0f, 0.0f, end), AxisZ, pin, 0.8f - cheek + overlap));
         builder.ExtendOutline(Vector3(-0.4f, -tab, -0.8f), Vector3(0.4f, top, 0.8f));
         builder.AddExactCollisionBox(Vector3(-0.18f, 0.14f, -0.78f), Vector3(0.18f, top - 0.04f, 0.78f));
         builder.AddStuds(-0.4f, top, -0.8f, 1, 2);
@@ -393,9 +398,10 @@ void AddTurntable(BrickCatalog& catalog)
         const float floor = cavity + 0.015f;
         const float wellRadius = 0.7f;
         // Square edged, as the rim over it, so that no groove runs round at the well's floor.
-        builder.AddMesh(MeshShapes::MakeHollowBox(Vector3(-0.8f, 0.0f, -0.8f), Vector3(0.8f, floor, 0.8f), PlateWall,
-                                                  floor - cavity));
-        builder.AddMesh(MakeSquareRimRoundHole(0.8f, wellRadius, floor - MeshShapes::PieceOverlap, B::PlateHeight, 32));
+        builder.AddMesh(MeshShapes::MakeHollowBox(Vector3(-0.8f, 0.0f, -0.8f), Vector3(0.8f, floor, 0.8f),
+                                                  PlateWall, floor - cavity));
+        builder.AddMesh(
+            MakeSquareRimRoundHole(0.8f, wellRadius, floor - MeshShapes::PieceOverlap, B::PlateHeight, 32));
         builder.ExtendOutline(Vector3(-0.8f, 0.0f, -0.8f), Vector3(0.8f, B::PlateHeight, 0.8f));
         // The top's disc turns in the well: the collision keeps to the floor under it and
         // the rim round it.
@@ -604,12 +610,14 @@ BrickMesh MakeTyreBody(float radius, float inside, float halfWidth, u32 segments
     for (u32 k = 0; k <= 4; ++k)
     {
         const float angle = QuarterTurn * static_cast<float>(k) / 4.0f;
-        outline.Append(Vector2(radius - round + round * std::sin(angle), -halfWidth + round - round * std::cos(angle)));
+        outline.Append(
+            Vector2(radius - round + round * std::sin(angle), -halfWidth + round - round * std::cos(angle)));
     }
     for (u32 k = 0; k <= 4; ++k)
     {
         const float angle = QuarterTurn * static_cast<float>(k) / 4.0f;
-        outline.Append(Vector2(radius - round + round * std::cos(angle), halfWidth - round + round * std::sin(angle)));
+        outline.Append(
+            Vector2(radius - round + round * std::cos(angle), halfWidth - round + round * std::sin(angle)));
     }
     outline.Append(Vector2(inside, halfWidth));
     outline.Append(Vector2(inside, -halfWidth));
@@ -621,7 +629,7 @@ BasicArray<Vector2> ProfileFromLDrawUnits(std::initializer_list<Vector2> points)
 {
     BasicArray<Vector2> profile;
     for (const Vector2& point : points)
-        profile.Append(point * (1.0f / 25.0f));
+        profile.Append(point * LDrawUnits::ModelUnitsPerLDU);
     return profile;
 }
 
@@ -635,12 +643,19 @@ void AddSmallWheel(BrickCatalog& catalog)
     const float rimHalf = 0.36f;
     const float hubRadius = 0.36f;
     const float width = 0.8f;
-    builder.AddMesh(MeshShapes::MakeRevolved(
-        Vector3(), AxisXJointFamilies,
-        ProfileFromLDrawUnits({{15.0f, -9.0f}, {22.0f, -9.0f}, {22.0f, -6.0f}, {20.0f, -5.333f}, {19.0f, -5.0f},
-                               {19.0f, 5.0f}, {20.0f, 5.333f}, {22.0f, 6.0f}, {22.0f, 9.0f}, {15.0f, 9.0f},
-                               {15.0f, -9.0f}}),
-        32));
+    builder.AddMesh(MeshShapes::MakeRevolved(Vector3(), AxisXJointFamilies,
+                                             ProfileFromLDrawUnits({{15.0f, -9.0f},
+                                                                    {22.0f, -9.0f},
+                                                                    {22.0f, -6.0f},
+                                                                    {20.0f, -5.333f},
+                                                                    {19.0f, -5.0f},
+                                                                    {19.0f, 5.0f},
+                                                                    {20.0f, 5.333f},
+                                                                    {22.0f, 6.0f},
+                                                                    {22.0f, 9.0f},
+                                                                    {15.0f, 9.0f},
+                                                                    {15.0f, -9.0f}}),
+                                             32));
     builder.AddMesh(MeshShapes::MakeWheel(Vector3(), AxisXJointFamilies, hubRadius, width, 24));
     // The web above the hub as (z, y): from inside the hub out into the rim, between the
     // notches either side, round about (5.54, 10.45) with a radius of 3.
@@ -649,19 +664,20 @@ void AddSmallWheel(BrickCatalog& catalog)
     for (const float angle : notchAngles)
     {
         const float turn = angle * Pi / 180.0f;
-        left.Append(Vector2(-5.54f - 3.0f * std::cos(turn), 10.45f + 3.0f * std::sin(turn)) * (1.0f / 25.0f));
+        left.Append(Vector2(-5.54f - 3.0f * std::cos(turn), 10.45f + 3.0f * std::sin(turn)) *
+                    LDrawUnits::ModelUnitsPerLDU);
     }
-    left.Append(Vector2(-2.4f, 8.6f) * (1.0f / 25.0f));
+    left.Append(Vector2(-2.4f, 8.6f) * LDrawUnits::ModelUnitsPerLDU);
     BasicArray<Vector2> bottom = left;
     for (u32 k = left.GetSize(); k-- > 0;)
         bottom.Append(Vector2(-left[k].x, left[k].y));
     BasicArray<Vector2> top;
-    const float webTop = 15.4f / 25.0f;
+    const float webTop = 15.4f * LDrawUnits::ModelUnitsPerLDU;
     for (const Vector2& point : bottom)
         top.Append(Vector2(point.x, std::sqrt(webTop * webTop - point.x * point.x)));
     // An LDraw unit thinner than the rim either side: its ends reach into the rim, and ends
     // in the rim's own end planes would fight it for depth there.
-    const float webHalf = rimHalf - 1.0f / 25.0f;
+    const float webHalf = rimHalf - LDrawUnits::ModelUnitsPerLDU;
     const BrickMesh web = MeshShapes::MakeProfileBlock(-webHalf, webHalf, bottom, top);
     builder.AddMesh(web);
     Matrix3D below;
@@ -681,12 +697,19 @@ void AddBeltWheel(BrickCatalog& catalog)
     const float radius = 1.2f;
     const float width = 0.4f;
     const float hubRadius = 0.325f;
-    builder.AddMesh(MeshShapes::MakeRevolved(
-        Vector3(), AxisXJointFamilies,
-        ProfileFromLDrawUnits({{24.375f, -3.0f}, {26.25f, -4.375f}, {30.0f, -4.375f}, {30.0f, -3.25f},
-                               {27.5f, -1.625f}, {27.5f, 1.625f}, {30.0f, 3.25f}, {30.0f, 4.375f},
-                               {26.25f, 4.375f}, {24.375f, 3.0f}, {24.375f, -3.0f}}),
-        48));
+    builder.AddMesh(MeshShapes::MakeRevolved(Vector3(), AxisXJointFamilies,
+                                             ProfileFromLDrawUnits({{24.375f, -3.0f},
+                                                                    {26.25f, -4.375f},
+                                                                    {30.0f, -4.375f},
+                                                                    {30.0f, -3.25f},
+                                                                    {27.5f, -1.625f},
+                                                                    {27.5f, 1.625f},
+                                                                    {30.0f, 3.25f},
+                                                                    {30.0f, 4.375f},
+                                                                    {26.25f, 4.375f},
+                                                                    {24.375f, 3.0f},
+                                                                    {24.375f, -3.0f}}),
+                                             48));
     builder.AddMesh(MeshShapes::MakeWheel(Vector3(), AxisXJointFamilies, hubRadius, width, 24));
     // The web: a ring round the hub inside the windows, and spokes between them out to the
     // rim, a little thinner than the rim's inside so that no faces meet on its edges.
@@ -854,15 +877,16 @@ void AddWheelHolders(BrickCatalog& catalog)
         const float pinEnd = 1.76f;
         for (const float side : {-1.0f, 1.0f})
         {
-            const Vector3 min(side > 0.0f ? 0.8f - MeshShapes::PieceOverlap : -holderEnd, holderBottom, -0.8f);
+            const Vector3 min(side > 0.0f ? 0.8f - MeshShapes::PieceOverlap : -holderEnd, holderBottom,
+                              -0.8f);
             const Vector3 max(side > 0.0f ? holderEnd : -0.8f + MeshShapes::PieceOverlap, holderTop, 0.8f);
             builder.AddMesh(MeshShapes::MakeBevelledBox(min, max, MeshShapes::EdgeBevel, 0.0f, 0.0f));
             builder.AddCollisionBox(Vector3(side > 0.0f ? 0.8f : -holderEnd, holderBottom, -0.8f),
                                     Vector3(side > 0.0f ? holderEnd : -0.8f, holderTop, 0.8f));
             const Vector3 start(side * holderEnd, pinY, 0.0f);
-            builder.AddMesh(MeshShapes::MakeCylinder(start - Vector3(side * MeshShapes::PieceOverlap, 0.0f, 0.0f),
-                                                     Vector3(side, 0.0f, 0.0f), pinRadius,
-                                                     pinEnd - holderEnd + MeshShapes::PieceOverlap, 16));
+            builder.AddMesh(MeshShapes::MakeCylinder(
+                start - Vector3(side * MeshShapes::PieceOverlap, 0.0f, 0.0f), Vector3(side, 0.0f, 0.0f),
+                pinRadius, pinEnd - holderEnd + MeshShapes::PieceOverlap, 16));
             builder.AddAxleField(B::PinType, pinEnd - holderEnd,
                                  side > 0.0f ? DesignFrame::AlongX(start) : DesignFrame::AlongMinusX(start));
         }
@@ -880,14 +904,14 @@ void AddWheelHolders(BrickCatalog& catalog)
 // along z from frontZ.
 BrickMesh MakeBarHolderClip(float frontZ, float length)
 {
-    const float hold[][2] = {{0.0f, 4.0f},  {0.69f, 3.94f}, {1.37f, 3.76f}, {2.0f, 3.46f},  {2.83f, 2.83f},
-                             {3.46f, 2.0f}, {3.86f, 1.04f}, {4.0f, 0.0f},   {3.4f, -2.1f},  {3.4f, -3.5f},
+    const float hold[][2] = {{0.0f, 4.0f},  {0.69f, 3.94f}, {1.37f, 3.76f}, {2.0f, 3.46f}, {2.83f, 2.83f},
+                             {3.46f, 2.0f}, {3.86f, 1.04f}, {4.0f, 0.0f},   {3.4f, -2.1f}, {3.4f, -3.5f},
                              {3.4f, -5.0f}, {3.4f, -6.2f},  {3.4f, -7.0f}};
-    const float wing[][2] = {{0.0f, 7.0f},  {1.0f, 6.8f},   {6.2f, 6.0f},   {10.7f, 6.4f},  {11.0f, 6.0f},
-                             {11.0f, 5.6f}, {10.6f, 3.4f},  {9.7f, 1.0f},   {8.5f, -1.4f},  {7.25f, -3.5f},
-                             {6.0f, -5.2f}, {4.5f, -6.9f},  {3.8f, -7.3f}};
+    const float wing[][2] = {{0.0f, 7.0f},  {1.0f, 6.8f},  {6.2f, 6.0f}, {10.7f, 6.4f}, {11.0f, 6.0f},
+                             {11.0f, 5.6f}, {10.6f, 3.4f}, {9.7f, 1.0f}, {8.5f, -1.4f}, {7.25f, -3.5f},
+                             {6.0f, -5.2f}, {4.5f, -6.9f}, {3.8f, -7.3f}};
     const u32 half = static_cast<u32>(std::size(hold)) - 1;
-    const float perUnit = 1.0f / 25.0f;
+    const float perUnit = LDrawUnits::ModelUnitsPerLDU;
     BasicArray<Vector3> inner;
     BasicArray<Vector3> outer;
     // From the tip at -x round the hold to the tip at +x.
@@ -917,15 +941,71 @@ BrickMesh MakeBarHolderClip(float frontZ, float length)
     return mesh;
 }
 
+// The thick U clip lying flat off the +z side of a 1x1 plate, as thick as the plate: it holds
+// an upright bar round the back of its hole, and its prongs reach past the bar and close in
+// to a mouth a little narrower than the bar, so that the bar snaps in from the front.
+constexpr float FlatClipHoleZ = 0.8f;
+constexpr float FlatClipTip = 0.96f;
+constexpr float FlatClipHalfWidth = 0.30336f;
+
+BrickMesh MakeFlatUClip(float height)
+{
+    // The right half (x, z) in LDraw units from the plate's face, from the prong's tip round
+    // to the middle: the hole's side and the outside that faces it.
+    const float hole = BarRadius * LDrawUnits::PerModelUnit;
+    const float mouth = 3.696f;
+    const float holeFromFace = (FlatClipHoleZ - 0.4f) * LDrawUnits::PerModelUnit;
+    const float tipFromFace = (FlatClipTip - 0.4f) * LDrawUnits::PerModelUnit;
+    const float outside = FlatClipHalfWidth * LDrawUnits::PerModelUnit;
+    const float intoPlate = -MeshShapes::PieceOverlap * LDrawUnits::PerModelUnit;
+    BasicArray<Vector2> inner{Vector2(mouth, tipFromFace), Vector2(mouth, holeFromFace + 1.531f)};
+    const BasicArray<Vector2> outer{Vector2(outside, tipFromFace),
+                                    Vector2(outside, holeFromFace + 1.531f),
+                                    Vector2(outside, holeFromFace),
+                                    Vector2(outside, holeFromFace - 1.0f),
+                                    Vector2(7.2f, 7.5f),
+                                    Vector2(6.5f, 6.0f),
+                                    Vector2(5.4f, 4.5f),
+                                    Vector2(4.75f, 3.0f),
+                                    Vector2(4.75f, intoPlate),
+                                    Vector2(0.0f, intoPlate)};
+    // Round the back of the hole, a quarter turn from its side to its middle.
+    constexpr u32 arcSteps = 7;
+    for (u32 k = 0; k <= arcSteps; ++k)
+    {
+        const float angle = QuarterTurn * static_cast<float>(k) / arcSteps;
+        inner.Append(Vector2(hole * std::cos(angle), holeFromFace - hole * std::sin(angle)));
+    }
+    BasicArray<Vector2> sideA;
+    BasicArray<Vector2> sideB;
+    const auto mirrored = [](const BasicArray<Vector2>& half, BasicArray<Vector2>& side) {
+        for (u32 k = 0; k < half.GetSize(); ++k)
+            side.Append(half[k]);
+        for (u32 k = half.GetSize() - 1; k-- > 0;)
+            side.Append(Vector2(-half[k].x, half[k].y));
+    };
+    mirrored(inner, sideA);
+    mirrored(outer, sideB);
+    for (Vector2& point : sideA)
+        point = Vector2(point.x, 0.4f * LDrawUnits::PerModelUnit + point.y) * LDrawUnits::ModelUnitsPerLDU;
+    for (Vector2& point : sideB)
+        point = Vector2(point.x, 0.4f * LDrawUnits::PerModelUnit + point.y) * LDrawUnits::ModelUnitsPerLDU;
+    // Drawn in the x-y plane and stood up: its y becomes our z, its depth our height.
+    BrickMesh clip = SkeletonShapes::MakeBand(sideA, sideB, -height, 0.0f);
+    Matrix3D standUp;
+    standUp.SetRotationX(QuarterTurn);
+    clip.Transform(standUp);
+    return clip;
+}
+
 // Clips hold bars: the bar turns and slides in the clip, and an open clip grabs its bar from
-// the side as well as along it. Clips stand off the +z side of a 1x1 plate on a short neck,
-// holding a bar across (along x) or upright (along y); the across clip fills the height
-// from the plate's bottom to its stud's top.
+// the side as well as along it. Clips stand off the +z side of a 1x1 plate, holding a bar
+// upright (along y): the vertical clip lies flat at the plate's height, the horizontal one
+// stands on a short neck.
 void AddClipsAndBars(BrickCatalog& catalog)
 {
     const float clipOuter = 0.24f;
     const float clipZ = 0.96f - clipOuter;
-    const float clipY = clipOuter;
     const auto addNeck = [&](B& builder, float width) {
         builder.AddMesh(
             MeshShapes::MakeBox(Vector3(-0.5f * width, 0.0f, 0.4f - MeshShapes::PieceOverlap),
@@ -933,17 +1013,11 @@ void AddClipsAndBars(BrickCatalog& catalog)
     };
     {
         B builder(4085, "Plate 1x1 with Clip Vertical");
-        const float clipLength = 0.24f;
         builder.AddStandardBody(1, 1, B::PlateHeight, true);
-        addNeck(builder, clipLength);
-        const Vector3 center(0.0f, clipY, clipZ);
-        builder.AddMesh(MeshShapes::MakeTube(center - AxisXJointFamilies * (clipLength * 0.5f),
-                                             AxisXJointFamilies, clipOuter, BarRadius, clipLength));
-        builder.ExtendOutline(Vector3(-clipLength * 0.5f, clipY - clipOuter, 0.4f),
-                              Vector3(clipLength * 0.5f, clipY + clipOuter, clipZ + clipOuter));
-        builder
-            .AddAxleField(ClipType, clipLength,
-                          DesignFrame::AlongX(center - AxisXJointFamilies * (clipLength * 0.5f)))
+        builder.AddMesh(MakeFlatUClip(B::PlateHeight));
+        builder.ExtendOutline(Vector3(-FlatClipHalfWidth, 0.0f, 0.4f),
+                              Vector3(FlatClipHalfWidth, B::PlateHeight, FlatClipTip));
+        builder.AddAxleField(ClipType, B::PlateHeight, DesignFrame::At(Vector3(0.0f, 0.0f, FlatClipHoleZ)))
             .Set("grabbing", 1u);
         catalog.Add(builder);
     }
@@ -980,8 +1054,7 @@ void AddClipsAndBars(BrickCatalog& catalog)
         builder.AddMesh(ring);
         builder.ExtendOutline(Vector3(0.8f, centerY - outer, -0.5f * length),
                               Vector3(ring.GetBoundingBox().max.x, centerY + outer, 0.5f * length));
-        builder.AddAxleField(ClipType, length, DesignFrame::AlongZ(start))
-            .Set("grabbing", 1u);
+        builder.AddAxleField(ClipType, length, DesignFrame::AlongZ(start)).Set("grabbing", 1u);
         catalog.Add(builder);
     }
     {
@@ -1021,9 +1094,9 @@ void AddClipsAndBars(BrickCatalog& catalog)
         bar.Append(Vector2(0.0f, barTop - barEnd));
         builder.AddMesh(MeshShapes::MakeRevolved(Vector3(0.0f, barEnd, 0.0f), UpOfJointFamilies, bar, 16));
         builder.ExtendOutline(Vector3(-0.44f, barEnd, -0.5f * length), Vector3(0.44f, 0.292f, 0.5f * length));
-        builder.AddExactCollisionBox(Vector3(-0.1f, barEnd + 0.12f, -0.1f), Vector3(0.1f, barTop - 0.04f, 0.1f));
-        builder.AddAxleField(ClipType, length, DesignFrame::AlongZ(clip))
-            .Set("grabbing", 1u);
+        builder.AddExactCollisionBox(Vector3(-0.1f, barEnd + 0.12f, -0.1f),
+                                     Vector3(0.1f, barTop - 0.04f, 0.1f));
+        builder.AddAxleField(ClipType, length, DesignFrame::AlongZ(clip)).Set("grabbing", 1u);
         // Nothing slides up the bar past the clip.
         builder.AddAxleField(BarType, barTop - 0.024f - barEnd, DesignFrame::At(Vector3(0.0f, barEnd, 0.0f)))
             .Set("endCapped", 1u);
@@ -1104,7 +1177,8 @@ void AddPlatesWithHandles(BrickCatalog& catalog)
         const float front = 0.4f;
         for (const float side : {-1.0f, 1.0f})
         {
-            builder.AddMesh(MeshShapes::MakeCylinder(Vector3(side * barX, low, back), AxisZ, BarRadius, front - back));
+            builder.AddMesh(
+                MeshShapes::MakeCylinder(Vector3(side * barX, low, back), AxisZ, BarRadius, front - back));
             const float inner = side * (0.8f - in);
             const float outer = side * (barX - BarRadius + in);
             builder.AddMesh(MeshShapes::MakeBox(Vector3(std::min(inner, outer), low - 0.04f, -0.4f),
@@ -1126,12 +1200,14 @@ void AddPlatesWithHandles(BrickCatalog& catalog)
         const float back = -0.4f;
         const float front = -0.72f;
         for (const float x : {-0.8f, 0.64f})
-            builder.AddMesh(MeshShapes::MakeBox(Vector3(x, bottom, front), Vector3(x + 0.16f, B::PlateHeight, back + in)));
+            builder.AddMesh(MeshShapes::MakeBox(Vector3(x, bottom, front),
+                                                Vector3(x + 0.16f, B::PlateHeight, back + in)));
         for (const float rungY : {-1.4f, -1.0f, -0.6f, -0.2f})
             builder.AddMesh(MeshShapes::MakeCylinder(Vector3(-0.64f - in, rungY, 0.5f * (front + back)),
                                                      AxisXJointFamilies, 0.08f, 1.28f + 2.0f * in));
         builder.ExtendOutline(Vector3(-0.8f, bottom, front), Vector3(0.8f, B::PlateHeight, back));
-        builder.AddExactCollisionBox(Vector3(-0.78f, bottom + 0.04f, front + 0.02f), Vector3(0.78f, -0.04f, back - 0.02f));
+        builder.AddExactCollisionBox(Vector3(-0.78f, bottom + 0.04f, front + 0.02f),
+                                     Vector3(0.78f, -0.04f, back - 0.02f));
         catalog.Add(builder);
     }
     {
@@ -1149,7 +1225,8 @@ void AddPlatesWithHandles(BrickCatalog& catalog)
         const BrickMesh ring = MeshShapes::MakeTubeSector(start, UpOfJointFamilies, outer, BarRadius, length,
                                                           away + gap - 2.0f * Pi, away - gap, 24);
         builder.AddMesh(ring);
-        builder.ExtendOutline(Vector3(-outer, bottom, 0.4f), Vector3(outer, bottom + length, ring.GetBoundingBox().max.z));
+        builder.ExtendOutline(Vector3(-outer, bottom, 0.4f),
+                              Vector3(outer, bottom + length, ring.GetBoundingBox().max.z));
         builder.AddAxleField(ClipType, length, DesignFrame::At(start)).Set("grabbing", 1u);
         catalog.Add(builder);
     }
@@ -1240,47 +1317,63 @@ void AddWindow(BrickCatalog& catalog)
     }
 }
 
-// A lever on a small base that takes a stud from below and tips 45 degrees either way
-// between two lugs, and a steering wheel on a column over a 2x1 plate, leaning back 30
-// degrees, which turns all the way round.
+// A lever on a small round base that takes a stud from below and tips 45 degrees either way
+// along the slot that splits the base's dome, and a steering wheel on a column over a 2x1
+// plate, leaning back 30 degrees, which turns all the way round.
 void AddLeverAndSteering(BrickCatalog& catalog)
 {
-    constexpr float pivotY = 0.48f;
+    // The lever's pivot, on the pins either side of the slot.
+    constexpr float pivotY = 0.4f;
     constexpr float knobRadius = 0.16f;
+    constexpr float slotHalfWidth = 0.08f;
     {
+        // A short tube round the stud it takes, closed by a floor that a hole runs through
+        // into the slot, under a dome as round as the tube, split by the slot across its top.
         B builder(4592, "Lever Small Base");
-        const float half = 0.32f;
-        const float lugTop = 0.544f;
-        // Narrower than a stud pitch, so its walls are thin enough for a stud to go in.
-        const Vector3 bodyMin(-half, 0.0f, -half);
-        const Vector3 bodyMax(half, B::PlateHeight, half);
-        builder.AddMesh(MeshShapes::MakeHollowBox(bodyMin, bodyMax, 0.07f, 0.1f));
-        builder.ExtendOutline(bodyMin, bodyMax);
-        builder.AddCollisionBox(bodyMin, bodyMax);
-        builder.AddBottom(-0.4f, 0.0f, -0.4f, 1, 1, B::PlateHeight - 0.1f);
-        // The lugs hold the lever's knob between them.
+        const float radius = 0.32f;
+        const float cavity = 0.24f;
+        const float floorTop = B::PlateHeight;
+        const float floorHole = 0.2f;
+        const Vector3 domeCenter(0.0f, cavity, 0.0f);
+        const float rimAtFloor = std::sqrt(radius * radius - (floorTop - cavity) * (floorTop - cavity));
+        const BasicArray<Vector2> section = {Vector2(cavity, 0.0f),        Vector2(radius, 0.0f),
+                                             Vector2(radius, cavity),      Vector2(rimAtFloor, floorTop),
+                                             Vector2(floorHole, floorTop), Vector2(floorHole, cavity),
+                                             Vector2(cavity, cavity),      Vector2(cavity, 0.0f)};
+        builder.AddMesh(MeshShapes::MakeRevolved(Vector3(), UpOfJointFamilies, section, 24));
+        const BrickMesh half = MechanicalShapes::MakeDomeHalf(domeCenter, radius, slotHalfWidth,
+                                                              floorTop - MeshShapes::PieceOverlap);
+        builder.AddMesh(half);
+        Matrix3D mirror;
+        mirror.SetScaling(-1.0f, 1.0f, 1.0f);
+        builder.AddMesh(half, mirror);
+        const float top = cavity + std::sqrt(radius * radius - slotHalfWidth * slotHalfWidth);
+        builder.ExtendOutline(Vector3(-radius, 0.0f, -radius), Vector3(radius, top, radius));
+        builder.AddCollisionBox(Vector3(-0.3f, 0.0f, -0.3f), Vector3(0.3f, floorTop, 0.3f));
         for (const float side : {-1.0f, 1.0f})
         {
-            const Vector3 min(side > 0 ? knobRadius : -half, B::PlateHeight, -knobRadius);
-            const Vector3 max(side > 0 ? half : -knobRadius, lugTop, knobRadius);
-            builder.AddMesh(MeshShapes::MakeBox(min - Vector3(0.0f, MeshShapes::PieceOverlap, 0.0f), max));
-            builder.ExtendOutline(min, max);
+            const Vector3 min(side > 0 ? slotHalfWidth : -0.26f, floorTop, -0.18f);
+            const Vector3 max(side > 0 ? 0.26f : -slotHalfWidth, top - 0.06f, 0.18f);
             builder.AddCollisionBox(min, max);
         }
+        builder.AddBottom(-0.4f, 0.0f, -0.4f, 1, 1, cavity);
         builder.AddLimitedHinge(LeverBase, DesignFrame::AlongX(Vector3(0.0f, pivotY, 0.0f)), -Pi / 4, Pi / 4,
                                 -Pi / 4, Pi / 4);
         catalog.Add(builder);
     }
     {
-        // Placed by its pivot, the middle of the knob; the stick stands up along y.
+        // Placed by its pivot, the middle of the flat knuckle that turns in the base's slot;
+        // the stick stands up along y to a round knob.
         B builder(4593, "Lever Small");
         const float length = 1.52f;
-        builder.AddMesh(MeshShapes::MakeSphere(Vector3(), knobRadius, 12, 6));
+        const float knuckle = slotHalfWidth - 0.01f;
+        builder.AddMesh(MeshShapes::MakeCylinder(Vector3(-knuckle, 0.0f, 0.0f), AxisXJointFamilies,
+                                                 knobRadius, 2.0f * knuckle));
         builder.AddMesh(MeshShapes::MakeCylinder(Vector3(), UpOfJointFamilies, 0.08f, length - knobRadius));
         builder.AddMesh(MeshShapes::MakeSphere(Vector3(0.0f, length - knobRadius, 0.0f), knobRadius, 12, 6));
         builder.ExtendOutline(Vector3(-knobRadius, -knobRadius, -knobRadius),
                               Vector3(knobRadius, length, knobRadius));
-        // Clear of the lugs however far it tips.
+        // Clear of the slot's sides however far it tips.
         builder.AddCollisionBox(Vector3(-0.08f, 0.3f, -0.08f), Vector3(0.08f, length, 0.08f));
         builder.AddHinge(LeverStick, DesignFrame::AlongX(Vector3()));
         catalog.Add(builder);
@@ -1317,7 +1410,8 @@ void AddLeverAndSteering(BrickCatalog& catalog)
         // The slope rises towards the back as the axis leans to the front.
         const float rise = -axis.z / axis.y;
         builder.AddMesh(MakeSlopedPrism(outline, foot, postFoot.y - rise * postFoot.z, rise));
-        builder.AddMesh(MeshShapes::MakeCylinder(postFoot - axis * 0.05f, axis, postRadius, postLength + 0.05f));
+        builder.AddMesh(
+            MeshShapes::MakeCylinder(postFoot - axis * 0.05f, axis, postRadius, postLength + 0.05f));
         const Vector3 wheelPivot = postFoot + axis * postLength;
         builder.ExtendOutline(Vector3(-0.4f, B::PlateHeight, wheelPivot.z - postRadius * axis.y),
                               Vector3(0.4f, wheelPivot.y + postRadius * -axis.z, 0.4f));

@@ -4,10 +4,15 @@
 #include "BrickLibrary/LDrawColours.h"
 #include "BrickLibrary/LDrawFrames.h"
 #include "BrickLibrary/LibraryXML.h"
+#include "ModelIO/LDrawUnits.h"
 #include "Resources/XMLDOM.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <numbers>
+#include <set>
+#include <string>
 
 namespace VARO {
 
@@ -22,15 +27,82 @@ const struct
     u32 designID;
     const char* name;
 } LDrawRenames[] = {
-    {3040, "3040b"}, {3665, "3665a"}, {4073, "6141"},  {3070, "3070b"}, {3069, "3069b"},
-    {3068, "3068b"}, {3062, "3062b"}, {3794, "3794b"}, {3626, "3626b"}, {60616, "60616a"},
+    {3040, "3040b"},
+    {3665, "3665a"},
+    {4073, "6141"},
+    {3070, "3070b"},
+    {3069, "3069b"},
+    {3068, "3068b"},
+    {3062, "3062b"},
+    {3794, "3794b"},
+    {3626, "3626b"},
+    {60616, "60616a"},
+    {2412, "2412a"},
+    {2436, "2436a"},
+    {2453, "2453a"},
+    {3023, "3023b"},
+    {3044, "3044b"},
+    {3048, "3048b"},
+    {32064, "32064a"},
+    {32123, "32123a"},
+    {3648, "3648b"},
+    {3650, "3650c"},
+    {3660, "3660a"},
+    {3678, "3678a"},
+    {3709, "3709b"},
+    {3747, "3747a"},
+    {3755, "3755a"},
+    {3839, "3839b"},
+    {4032, "4032a"},
+    {4081, "4081b"},
+    {4085, "4085c"},
+    {4185, "4185a"},
+    {41879, "41879a"},
+    {4275, "4275b"},
+    {4276, "4276b"},
+    {4864, "4864b"},
+    {4865, "4865a"},
+    {48729, "48729a"},
+    {60481, "60481a"},
+    {73590, "73590b"},
     // Numbers the LDraw library files under another part: the 1x2x2 brick's current mould,
     // the figure's torso and the string with its end studs, complete.
-    {3245, "3245c"}, {3814, "973"},     {63141, "76384"},
+    {3245, "3245c"},
+    {3814, "973"},
+    {63141, "76384"},
     // The steering column's stand alone: under its bare number that library holds the stand
     // with its wheel.
     {3829, "3829a"},
 };
+
+// Files the LDraw library keeps as stubs whose first line is "0 ~Moved to <current>": an
+// editor of an older library wrote the part under the first name. A name moved to a design's
+// or an assembly's current name reads as that design or assembly.
+const struct
+{
+    const char* moved;
+    const char* current;
+} LDrawMovedNames[] = {
+    {"3040", "3040b"},    {"3665", "3665a"},     {"4073", "6141"},    {"3069", "3069b"},
+    {"3068", "3068b"},    {"3062", "3062b"},     {"3626", "3626b"},   {"2412", "2412a"},
+    {"2436", "2436a"},    {"2453", "2453a"},     {"3023", "3023b"},   {"3044", "3044b"},
+    {"3048", "3048b"},    {"32064", "32064a"},   {"32123", "32123a"}, {"3648", "3648b"},
+    {"3650", "3650c"},    {"3660", "3660a"},     {"3678", "3678a"},   {"3709", "3709b"},
+    {"3747", "3747a"},    {"3755", "3755a"},     {"3839", "3839b"},   {"4032", "4032a"},
+    {"4081", "4081b"},    {"4085", "4085c"},     {"4185", "4185a"},   {"41879", "41879a"},
+    {"4275", "4275b"},    {"4276", "4276b"},     {"4864", "4864b"},   {"4865", "4865a"},
+    {"48729", "48729a"},  {"60481", "60481a"},   {"73590", "73590b"}, {"3829", "3829c01"},
+    {"2429c01", "73983"}, {"970c00", "3815c01"},
+};
+
+// Assemblies that the LDraw library names otherwise than our first name for them: the
+// hinge plate's and the figure's hips' shortcuts were renamed there, and the torso with its
+// arms and hands, first named here after its parts, has a shortcut of its own.
+const struct
+{
+    const char* ours;
+    const char* current;
+} AssemblyLDrawNames[] = {{"2429c01", "73983"}, {"970c00", "3815c01"}, {"973c00", "76382"}};
 
 // Designs numbered like real parts that they are not: the play ball's launcher and shooter,
 // the ball itself, the robot's neck and arm, and the flexible rod; and the electric wire's
@@ -40,13 +112,14 @@ const struct
 {
     u32 designID;
     const char* name;
-} OwnNames[] = {{3, "kivmaker-3"},         {41533, "kivmaker-41533"},   {43121, "kivmaker-43121"},
-                {30377, "kivmaker-30377"}, {30529, "kivmaker-30529"},   {58124, "kivmaker-58124"},
+} OwnNames[] = {{3, "kivmaker-3"},           {41533, "kivmaker-41533"},  {43121, "kivmaker-43121"},
+                {30377, "kivmaker-30377"},   {30529, "kivmaker-30529"},  {58124, "kivmaker-58124"},
                 {900201, "kivmaker-900201"}, {900202, "kivmaker-900202"}};
 
 // Names earlier libraries exported these designs under: files written then still read
 // back. Under their own names the figure parts took the frame of a design without a
-// measured one.
+// measured one. The stand's bare number is also the whole steering column's today (LDraw
+// moved it there): beside the wheel's line it reads as the stand, alone as the whole.
 const struct
 {
     u32 designID;
@@ -56,10 +129,51 @@ const struct
                    {6266, "kivmaker-6266", true},   {30375, "kivmaker-30375", true},
                    {30376, "kivmaker-30376", true}, {3829, "3829", false}};
 
-constexpr float LDrawUnitsPerModelUnit = 25.0f;
-
-void AddTransformation(XMLDOMNode& mapping, const AString& name, const Matrix3D& correction)
+AString FileName(const char* stem)
 {
+    AString name(stem);
+    name.Append(".dat");
+    return name;
+}
+
+// The rows of the mapping file: every name has one transformation row, names compared
+// without case as LDraw's file names are.
+class MappingRows
+{
+public:
+    explicit MappingRows(XMLDOMNode& document) : mapping(document) {}
+
+    XMLDOMNode& Document() { return mapping; }
+    void AddTransformation(const AString& name, const Matrix3D& correction);
+
+private:
+    XMLDOMNode& mapping;
+    std::set<std::string> transformed;
+};
+
+std::string Lowered(const AString& name)
+{
+    std::string text(name.GetData(), name.GetLength());
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+// The names LDraw's stubs move to `current`, with ".dat".
+BasicArray<AString> NamesMovedTo(const AString& current)
+{
+    BasicArray<AString> names;
+    for (const auto& moved : LDrawMovedNames)
+    {
+        if (Lowered(FileName(moved.current)) == Lowered(current))
+            names.Append(FileName(moved.moved));
+    }
+    return names;
+}
+
+void MappingRows::AddTransformation(const AString& name, const Matrix3D& correction)
+{
+    if (!transformed.insert(Lowered(name)).second)
+        return;
     Vector3 axis(0.0f, 1.0f, 0.0f);
     float angle = 0.0f;
     correction.GetAxisAngle(axis, angle);
@@ -78,41 +192,42 @@ void AddTransformation(XMLDOMNode& mapping, const AString& name, const Matrix3D&
 // The correction from a measured frame: q = 25 F C(p) = R (25 p) + t gives C(p) = F R p + F t / 25.
 Matrix3D CorrectionFromFrame(const LDrawFrames::Frame& frame)
 {
-    const float flip[3] = {1.0f, -1.0f, -1.0f};
     Matrix3D correction;
     for (u32 row = 0; row < 3; ++row)
     {
+        const float flip = LDrawUnits::AxisFlip[row];
         for (u32 column = 0; column < 3; ++column)
-            correction.m[4 * column + row] = flip[row] * static_cast<float>(frame.rotation[3 * row + column]);
-        correction.m[12 + row] = flip[row] * frame.translation[row] / LDrawUnitsPerModelUnit;
+            correction.m[4 * column + row] = flip * static_cast<float>(frame.rotation[3 * row + column]);
     }
+    correction.SetTranslation(
+        LDrawUnits::FromLDraw(Vector3(frame.translation[0], frame.translation[1], frame.translation[2])));
     return correction;
 }
 
-void AddBrickRow(XMLDOMNode& mapping, const AString& name, u32 designID, const Matrix3D& correction)
+void AddBrickRow(MappingRows& rows, const AString& name, u32 designID, const Matrix3D& correction)
 {
-    XMLDOMNode& brick = AddElement(mapping, "Brick");
+    XMLDOMNode& brick = AddElement(rows.Document(), "Brick");
     brick.SetAttribute(String("ldraw"), LibraryXML::FromUTF8(name));
     brick.SetAttribute(String("varo"), Number(designID));
-    AddTransformation(mapping, name, correction);
+    rows.AddTransformation(name, correction);
 }
 
-// A design's former names come first: reading the file, the last row of a design is the
-// name it is written under.
-void AddDesign(XMLDOMNode& mapping, const BrickDesign& design)
+// A design's former names and the names LDraw moved to its current one come first: reading
+// the file, the last row of a design is the name it is written under.
+void AddDesign(MappingRows& rows, const BrickDesign& design)
 {
     for (const auto& former : FormerNames)
     {
         if (former.designID != design.designID)
             continue;
-        AString name(former.name);
-        name.Append(".dat");
-        AddBrickRow(mapping, name, design.designID,
+        AddBrickRow(rows, FileName(former.name), design.designID,
                     former.unmeasured ? LDrawMappingWriter::GetUnmeasuredCorrection(design)
                                       : LDrawMappingWriter::GetCorrection(design));
     }
-    AddBrickRow(mapping, LDrawMappingWriter::GetLDrawName(design.designID), design.designID,
-                LDrawMappingWriter::GetCorrection(design));
+    const AString current = LDrawMappingWriter::GetLDrawName(design.designID);
+    for (const AString& moved : NamesMovedTo(current))
+        AddBrickRow(rows, moved, design.designID, LDrawMappingWriter::GetCorrection(design));
+    AddBrickRow(rows, current, design.designID, LDrawMappingWriter::GetCorrection(design));
 }
 
 // The twelve numbers of a placement in the order of an LDraw part line: the translation,
@@ -128,15 +243,63 @@ void SetPlacement(XMLDOMNode& row, const Matrix3D& placement)
     }
 }
 
-// The assembly's coordinates are those of its first part, so it takes that part's
-// correction.
-void AddAssembly(XMLDOMNode& mapping, const BrickCatalog& catalog, const BrickAssembly& assembly)
+// How the part hangs on an earlier one, for the import to keep a pose within the joint:
+// "on" the part's index, "jx jy jz" the joint's point, "ax ay az" the axis it turns about
+// with "min" "max" its limits (only for a joint that turns).
+void SetJoint(XMLDOMNode& row, const AssemblyPart& part)
 {
-    AString name = assembly.ldrawName;
-    name.Append(".dat");
+    if (!part.joint.present)
+        return;
+    row.SetAttribute(String("on"), Number(part.placedOn));
+    const Vector3& point = part.joint.point;
+    row.SetAttribute(String("jx"), LibraryXML::ExactNumber(point.x));
+    row.SetAttribute(String("jy"), LibraryXML::ExactNumber(point.y));
+    row.SetAttribute(String("jz"), LibraryXML::ExactNumber(point.z));
+    if (!part.joint.turns)
+        return;
+    const Vector3& axis = part.joint.axis;
+    row.SetAttribute(String("ax"), LibraryXML::ExactNumber(axis.x));
+    row.SetAttribute(String("ay"), LibraryXML::ExactNumber(axis.y));
+    row.SetAttribute(String("az"), LibraryXML::ExactNumber(axis.z));
+    row.SetAttribute(String("min"), LibraryXML::ExactNumber(part.joint.minimum));
+    row.SetAttribute(String("max"), LibraryXML::ExactNumber(part.joint.maximum));
+}
+
+// Every name an LDraw file may give the assembly: ours, the LDraw library's current one, and
+// the names that library moved to either.
+BasicArray<AString> AssemblyNames(const BrickAssembly& assembly)
+{
+    BasicArray<AString> names;
+    const auto add = [&names](const AString& name) {
+        for (const AString& known : names)
+        {
+            if (Lowered(known) == Lowered(name))
+                return;
+        }
+        names.Append(name);
+    };
+    add(FileName(assembly.ldrawName.GetData()));
+    for (const auto& renamed : AssemblyLDrawNames)
+    {
+        if (assembly.ldrawName == AString(renamed.ours))
+            add(FileName(renamed.current));
+    }
+    for (u32 index = 0; index < names.GetSize(); ++index)
+    {
+        for (const AString& moved : NamesMovedTo(names[index]))
+            add(moved);
+    }
+    return names;
+}
+
+// One assembly row with its parts under one of the assembly's names. The assembly's
+// coordinates are those of its first part, so it takes that part's correction.
+void AddAssemblyRow(MappingRows& rows, const BrickCatalog& catalog, const BrickAssembly& assembly,
+                    const AString& name)
+{
     const BrickDesign* base = catalog.Find(assembly.parts[0].designID);
-    AddTransformation(mapping, name, base != nullptr ? LDrawMappingWriter::GetCorrection(*base) : Matrix3D());
-    XMLDOMNode& row = AddElement(mapping, "Assembly");
+    rows.AddTransformation(name, base != nullptr ? LDrawMappingWriter::GetCorrection(*base) : Matrix3D());
+    XMLDOMNode& row = AddElement(rows.Document(), "Assembly");
     row.SetAttribute(String("ldraw"), LibraryXML::FromUTF8(name));
     row.SetAttribute(String("varo"), Number(assembly.designID));
     for (const char* axis : {"tx", "ty", "tz"})
@@ -148,7 +311,14 @@ void AddAssembly(XMLDOMNode& mapping, const BrickCatalog& catalog, const BrickAs
                              LibraryXML::FromUTF8(LDrawMappingWriter::GetLDrawName(part.designID)));
         partRow.SetAttribute(String("color"), Number(part.ldrawColour));
         SetPlacement(partRow, part.placement);
+        SetJoint(partRow, part);
     }
+}
+
+void AddAssembly(MappingRows& rows, const BrickCatalog& catalog, const BrickAssembly& assembly)
+{
+    for (const AString& name : AssemblyNames(assembly))
+        AddAssemblyRow(rows, catalog, assembly, name);
 }
 
 } // namespace
@@ -209,10 +379,11 @@ bool LDrawMappingWriter::Write(const BrickCatalog& catalog, AString& text)
         row.SetAttribute(String("ldraw"), Number(colour.colour));
         row.SetAttribute(String("varo"), Number(colour.materialID));
     }
+    MappingRows rows(document);
     for (const BrickDesign& design : catalog.GetDesigns())
-        AddDesign(document, design);
+        AddDesign(rows, design);
     for (const BrickAssembly& assembly : catalog.GetAssemblies())
-        AddAssembly(document, catalog, assembly);
+        AddAssembly(rows, catalog, assembly);
     return document.ToUTF8(text);
 }
 

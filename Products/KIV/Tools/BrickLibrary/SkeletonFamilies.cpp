@@ -5,6 +5,7 @@
 #include "BrickLibrary/FigureJoints.h"
 #include "BrickMesh/MeshShapes.h"
 #include "BrickMesh/SkeletonShapes.h"
+#include "ModelIO/LDrawUnits.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -21,15 +22,15 @@ using J = FigureJoints;
 const Vector3 UpOfSkeletonFamilies(0.0f, 1.0f, 0.0f);
 
 const Vector3 AlongXOfSkeletonFamilies(1.0f, 0.0f, 0.0f);
+const Vector3 AlongZOfSkeletonFamilies(0.0f, 0.0f, 1.0f);
 
 // A point of the skeleton's ribcage given as the real part's drawing has it (x across, y
 // down from the collar, both in LDraw units), in our units with the body's origin at the
 // foot of its leg posts' caps.
 Vector2 RibcagePoint(float x, float y)
 {
-    constexpr float UnitsPerLDraw = 1.0f / 25.0f;
     constexpr float CollarDrop = 51.0f;
-    return Vector2(x * UnitsPerLDraw, (CollarDrop - y) * UnitsPerLDraw);
+    return Vector2(x * LDrawUnits::ModelUnitsPerLDU, (CollarDrop - y) * LDrawUnits::ModelUnitsPerLDU);
 }
 
 // A band of the ribcage mirrored from the right half to the left: sideA and sideB as for
@@ -58,8 +59,8 @@ void AddRibcage(B& builder, float halfDepth)
     const float front = halfDepth;
     const float back = -halfDepth;
     const auto band = [&](std::initializer_list<Vector2> sideA, std::initializer_list<Vector2> sideB) {
-        builder.AddMesh(SkeletonShapes::MakeBand(MirroredRibcageSide(sideA, true), MirroredRibcageSide(sideB, true),
-                                                 back, front));
+        builder.AddMesh(SkeletonShapes::MakeBand(MirroredRibcageSide(sideA, true),
+                                                 MirroredRibcageSide(sideB, true), back, front));
     };
     // The collar: straight across at the top, narrowing below.
     band({RibcagePoint(0.0f, 0.0f), RibcagePoint(13.0f, 0.0f), RibcagePoint(13.9f, 0.8f)},
@@ -96,7 +97,8 @@ void AddRibcage(B& builder, float halfDepth)
     // The pelvis and the two plates below it that carry the leg posts.
     const float pelvisTop = spineBottom;
     const float pelvisBottom = RibcagePoint(0.0f, 36.55f).y;
-    builder.AddMesh(MeshShapes::MakeBox(Vector3(-0.65f, pelvisBottom, back), Vector3(0.65f, pelvisTop, front)));
+    builder.AddMesh(
+        MeshShapes::MakeBox(Vector3(-0.65f, pelvisBottom, back), Vector3(0.65f, pelvisTop, front)));
     for (const float side : {-1.0f, 1.0f})
     {
         const float inner = side * 0.12f;
@@ -117,8 +119,8 @@ void AddPost(B& builder, float side, float y, float from, float reach)
     const Vector3 outward(side, 0.0f, 0.0f);
     builder.AddMesh(MeshShapes::MakeCylinder(Vector3(side * from, y, 0.0f), outward, 0.16f,
                                              reach - capLength - from + MeshShapes::PieceOverlap));
-    builder.AddMesh(MeshShapes::MakeCylinder(Vector3(side * (reach - capLength), y, 0.0f), outward, 0.24f,
-                                             capLength));
+    builder.AddMesh(
+        MeshShapes::MakeCylinder(Vector3(side * (reach - capLength), y, 0.0f), outward, 0.24f, capLength));
 }
 
 // The skeleton's body: a ribcage as thin as the real one with open gaps between its ribs, a
@@ -138,13 +140,15 @@ void AddSkeletonBody(BrickCatalog& catalog)
     {
         AddPost(builder, side, shoulderHeight, 0.55f, armPostReach);
         AddPost(builder, side, J::SkeletonLegPostHeight, 0.2f, legPostReach);
-        builder.AddHinge(J::LegPost, DesignFrame::AlongX(Vector3(side * J::SkeletonLegX, J::SkeletonLegPostHeight, 0.0f)));
+        builder.AddHinge(
+            J::LegPost, DesignFrame::AlongX(Vector3(side * J::SkeletonLegX, J::SkeletonLegPostHeight, 0.0f)));
     }
     // The neck's peg stands up inside the head, so it has no collision either.
     const float collar = RibcagePoint(0.0f, 0.0f).y;
     const float pegTop = RibcagePoint(0.0f, -12.5f).y;
-    builder.AddMesh(MeshShapes::MakeTube(Vector3(0.0f, collar - MeshShapes::PieceOverlap, 0.0f), UpOfSkeletonFamilies,
-                                         0.24f, 0.16f, pegTop - collar + MeshShapes::PieceOverlap));
+    builder.AddMesh(MeshShapes::MakeTube(Vector3(0.0f, collar - MeshShapes::PieceOverlap, 0.0f),
+                                         UpOfSkeletonFamilies, 0.24f, 0.16f,
+                                         pegTop - collar + MeshShapes::PieceOverlap));
     builder.ExtendOutline(Vector3(-armPostReach, 0.0f, -depth), Vector3(armPostReach, pegTop, depth));
     // The ribcage blocks between the arms and below the head; the arms hang beside it.
     builder.AddCollisionBox(Vector3(-0.42f, RibcagePoint(0.0f, 36.55f).y, -depth),
@@ -170,27 +174,39 @@ void AddRobotBody(BrickCatalog& catalog)
         const Vector3 strutMin(side > 0 ? 0.18f : -0.35f, 0.12f, 0.0f);
         const Vector3 strutMax(side > 0 ? 0.35f : -0.18f, 0.56f, 0.19f);
         builder.AddMesh(MeshShapes::MakeBox(strutMin, strutMax));
-        builder.AddCollisionBox(Vector3(strutMin.x, 0.22f, strutMin.z), Vector3(strutMax.x, 0.44f, strutMax.z));
+        builder.AddCollisionBox(Vector3(strutMin.x, 0.22f, strutMin.z),
+                                Vector3(strutMax.x, 0.44f, strutMax.z));
     }
     // The chest seen from the side: flat at the back, leaning back from the front of the
     // ribs to a narrow ridge between the shoulders.
     const float halfWidth = 0.46f;
     const BasicArray<Vector2> bottom{Vector2(-0.28f, 0.44f), Vector2(-0.17f, 0.44f), Vector2(0.07f, 0.41f),
                                      Vector2(0.36f, 0.72f)};
-    const BasicArray<Vector2> top{Vector2(-0.28f, 1.28f), Vector2(-0.04f, neckHeight), Vector2(0.08f, neckHeight),
-                                  Vector2(0.28f, 1.32f),  Vector2(0.31f, 1.16f),       Vector2(0.34f, 1.0f),
-                                  Vector2(0.36f, 0.8f),   Vector2(0.36f, 0.72f)};
+    const BasicArray<Vector2> top{Vector2(-0.28f, 1.28f),     Vector2(-0.04f, neckHeight),
+                                  Vector2(0.08f, neckHeight), Vector2(0.28f, 1.32f),
+                                  Vector2(0.31f, 1.16f),      Vector2(0.34f, 1.0f),
+                                  Vector2(0.36f, 0.8f),       Vector2(0.36f, 0.72f)};
     builder.AddMesh(MeshShapes::MakeProfileBlock(-halfWidth, halfWidth, bottom, top));
-    builder.AddCollisionBox(Vector3(-halfWidth, 0.44f, -0.28f), Vector3(halfWidth, neckHeight - 0.02f, 0.36f));
+    builder.AddCollisionBox(Vector3(-halfWidth, 0.44f, -0.28f),
+                            Vector3(halfWidth, neckHeight - 0.02f, 0.36f));
     // The shoulder pin has no collision: the arms' shoulders close round its ends.
     const float pinReach = 0.8f;
-    builder.AddMesh(MeshShapes::MakeCylinder(Vector3(-pinReach, shoulderHeight, 0.0f), AlongXOfSkeletonFamilies,
-                                             0.16f, 2.0f * pinReach));
-    const float studBack = -0.44f;
-    builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.0f, 0.7f, -0.28f + MeshShapes::PieceOverlap),
-                                             Vector3(0.0f, 0.0f, -1.0f), MeshShapes::StudRadius,
-                                             -0.28f - studBack + MeshShapes::PieceOverlap));
-    builder.ExtendOutline(Vector3(-pinReach, -0.2f, studBack), Vector3(pinReach, neckHeight, 0.36f));
+    builder.AddMesh(MeshShapes::MakeCylinder(Vector3(-pinReach, shoulderHeight, 0.0f),
+                                             AlongXOfSkeletonFamilies, 0.16f, 2.0f * pinReach));
+    // A stud on the flat back, facing backwards, that takes a plate or brick like any other.
+    const float back = -0.28f;
+    const Vector3 studBase(0.0f, 0.7f, back);
+    builder.AddMesh(MeshShapes::MakeCylinder(
+        studBase + Vector3(0.0f, 0.0f, MeshShapes::PieceOverlap), -AlongZOfSkeletonFamilies,
+        MeshShapes::StudRadius, MeshShapes::StudHeight + MeshShapes::PieceOverlap, B::StudSegments));
+    builder
+        .AddField("Simple2DField", DesignFrame::Turned(AlongXOfSkeletonFamilies, -90.0f,
+                                                       studBase - Vector3(B::GridStep, B::GridStep, 0.0f)))
+        .Set("type", B::KnobGrid)
+        .Set("width", 2u)
+        .Set("height", 2u);
+    // The outline stops at the back's face, under the stud, as at every other stud.
+    builder.ExtendOutline(Vector3(-pinReach, -0.2f, back), Vector3(pinReach, neckHeight, 0.36f));
     J::AddBodyFields(builder, neckHeight, shoulderHeight, 0.36f);
     catalog.Add(builder);
 }
@@ -215,7 +231,8 @@ void AddSkeletonLeg(BrickCatalog& catalog)
     builder.AddBottom(-0.4f, 0.0f, -0.4f, 1, 1, 0.0f, B::SingleTubeGrid);
     const float knee = 0.7f;
     builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.0f, foot - MeshShapes::PieceOverlap, 0.0f),
-                                             UpOfSkeletonFamilies, 0.16f, knee - foot + MeshShapes::PieceOverlap));
+                                             UpOfSkeletonFamilies, 0.16f,
+                                             knee - foot + MeshShapes::PieceOverlap));
     builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.0f, 0.48f, 0.0f), UpOfSkeletonFamilies, 0.24f, 0.16f));
     builder.AddMesh(MeshShapes::MakeSphere(Vector3(0.0f, knee + 0.02f, 0.0f), 0.16f));
     // The hip: a block over the knee and the clip round the post above it.
@@ -231,7 +248,8 @@ void AddSkeletonLeg(BrickCatalog& catalog)
     builder.AddCollisionBox(Vector3(-heel, 0.0f, -heel), Vector3(heel, foot, 0.4f));
     builder.AddCollisionBox(Vector3(-0.16f, foot, -0.16f), Vector3(0.16f, 0.84f, 0.16f));
     const float turn = std::numbers::pi_v<float>;
-    builder.AddLimitedHinge(J::LegClip, DesignFrame::AlongX(Vector3(0.0f, clipY, 0.0f)), -turn, turn, -turn, turn);
+    builder.AddLimitedHinge(J::LegClip, DesignFrame::AlongX(Vector3(0.0f, clipY, 0.0f)), -turn, turn, -turn,
+                            turn);
     catalog.Add(builder);
 }
 
@@ -245,8 +263,8 @@ void AddRobotLegs(BrickCatalog& catalog)
     const float clipOuter = 0.24f;
     const float clipInner = 0.16f;
     const float clipTop = clipY + 0.2f;
-    builder.AddMesh(
-        SkeletonShapes::MakeUpwardClip(Vector3(0.0f, clipY, 0.0f), 0.16f, clipInner, clipOuter, clipTop - clipY));
+    builder.AddMesh(SkeletonShapes::MakeUpwardClip(Vector3(0.0f, clipY, 0.0f), 0.16f, clipInner, clipOuter,
+                                                   clipTop - clipY));
     const Vector3 barMin(-0.36f, 1.48f, -0.172f);
     const Vector3 barMax(0.36f, clipY - clipInner - 0.005f, 0.172f);
     builder.AddMesh(MeshShapes::MakeBox(barMin, barMax));
@@ -259,8 +277,8 @@ void AddRobotLegs(BrickCatalog& catalog)
         const float legOuter = side > 0 ? 0.36f : -0.2f;
         builder.AddMesh(MeshShapes::MakeBox(Vector3(legInner, foot - MeshShapes::PieceOverlap, -0.1f),
                                             Vector3(legOuter, barMin.y + MeshShapes::PieceOverlap, 0.1f)));
-        builder.AddMesh(MeshShapes::MakeCylinder(Vector3(side * 0.18f, knee, 0.0f), Vector3(side, 0.0f, 0.0f), 0.16f,
-                                                 0.2f));
+        builder.AddMesh(MeshShapes::MakeCylinder(Vector3(side * 0.18f, knee, 0.0f), Vector3(side, 0.0f, 0.0f),
+                                                 0.16f, 0.2f));
         builder.AddCollisionBox(Vector3(legInner, foot, -0.1f), Vector3(legOuter, barMin.y, 0.1f));
         // Under the foot a slot, round at its front, runs in from the heel; a stud fits its
         // round end. A toe in front.
@@ -299,11 +317,13 @@ void AddSkeletonArm(BrickCatalog& catalog)
                                              elbowBottom - wrist + 2.0f * MeshShapes::PieceOverlap));
     const float hand = 0.24f;
     const Vector3 grip(0.0f, handTop - hand, 0.0f);
-    builder.AddMesh(MeshShapes::MakeBox(Vector3(-0.16f, handTop - 0.03f, -0.1f), Vector3(0.16f, wrist, 0.1f)));
+    builder.AddMesh(
+        MeshShapes::MakeBox(Vector3(-0.16f, handTop - 0.03f, -0.1f), Vector3(0.16f, wrist, 0.1f)));
     // The clip's tips stop an eighth of a turn either side of straight down.
     const float opening = 0.25f * std::numbers::pi_v<float>;
-    builder.AddMesh(MeshShapes::MakeTubeSector(grip - Vector3(0.16f, 0.0f, 0.0f), AlongXOfSkeletonFamilies, hand,
-                                               0.16f, 0.32f, opening, 2.0f * std::numbers::pi_v<float> - opening));
+    builder.AddMesh(MeshShapes::MakeTubeSector(grip - Vector3(0.16f, 0.0f, 0.0f), AlongXOfSkeletonFamilies,
+                                               hand, 0.16f, 0.32f, opening,
+                                               2.0f * std::numbers::pi_v<float> - opening));
     const float tips = grip.y - hand * std::cos(opening);
     builder.ExtendOutline(Vector3(-ringRadius, tips, -hand), Vector3(ringRadius, ringRadius, hand));
     // The arm below the shoulder, clear of the body beside it.
@@ -328,16 +348,15 @@ void AddStraightArm(BrickCatalog& catalog, u32 designID, const char* name, float
                                              thickness, length));
     const float gripRadius = 0.2f;
     const Vector3 grip(shoulder.x, -length - gripRadius + 0.04f, 0.0f);
-    builder.AddMesh(MeshShapes::MakeTube(grip - Vector3(0.0f, 0.0f, 0.12f), Vector3(0.0f, 0.0f, 1.0f), gripRadius,
-                                         0.12f, 0.24f));
+    builder.AddMesh(MeshShapes::MakeTube(grip - Vector3(0.0f, 0.0f, 0.12f), Vector3(0.0f, 0.0f, 1.0f),
+                                         gripRadius, 0.12f, 0.24f));
     builder.ExtendOutline(Vector3(-0.28f, grip.y - gripRadius, -shoulderRadius),
                           Vector3(shoulder.x + shoulderRadius, shoulderRadius, shoulderRadius));
     // The arm below the shoulder, clear of the body beside it.
     builder.AddCollisionBox(Vector3(0.01f, grip.y - gripRadius, -gripRadius),
                             Vector3(shoulder.x + shoulderRadius, -shoulderRadius, gripRadius));
     const float turn = std::numbers::pi_v<float>;
-    builder.AddLimitedHinge(J::ArmShoulder, DesignFrame::AlongX(Vector3()), -turn, turn, -turn,
-                            turn);
+    builder.AddLimitedHinge(J::ArmShoulder, DesignFrame::AlongX(Vector3()), -turn, turn, -turn, turn);
     catalog.Add(builder);
 }
 

@@ -125,4 +125,78 @@ BrickMesh MechanicalShapes::MakeSlab(float x0, float x1, const BasicArray<Vector
     return mesh;
 }
 
+BrickMesh MechanicalShapes::MakeDomeHalf(const Vector3& center, float radius, float slotHalfWidth,
+                                         float floorY, u32 steps)
+{
+    BrickMesh mesh;
+    const float rise = floorY - center.y;
+    const float footRadius2 = radius * radius - rise * rise;
+    if (rise < 0.0f || steps < 2 || footRadius2 <= slotHalfWidth * slotHalfWidth)
+        return mesh;
+    const float footRadius = std::sqrt(footRadius2);
+    // Columns across the slot's direction, closer together towards the rim where the dome
+    // falls steeply; the last column is the one point where the rim meets the floor.
+    const u32 columns = steps;
+    const u32 rows = 2 * steps;
+    const auto columnX = [&](u32 i) {
+        const float share = std::sin(0.5f * std::numbers::pi_v<float> * static_cast<float>(i) / columns);
+        return slotHalfWidth + (footRadius - slotHalfWidth) * share;
+    };
+    const auto domePoint = [&](float x, float z) {
+        const float height2 = std::max(0.0f, radius * radius - x * x - z * z);
+        return Vector3(center.x + x, center.y + std::sqrt(height2), center.z + z);
+    };
+    const auto rimHalfWidth = [&](float x) { return std::sqrt(std::max(0.0f, footRadius2 - x * x)); };
+    const auto outward = [&](const Vector3& point) {
+        Vector3 normal = point - center;
+        return normal.Normalize();
+    };
+
+    // The dome's surface, shaded round.
+    std::vector<std::vector<u32>> grid(columns);
+    for (u32 i = 0; i < columns; ++i)
+    {
+        const float x = columnX(i);
+        const float half = rimHalfWidth(x);
+        for (u32 j = 0; j <= rows; ++j)
+        {
+            const float z = -half + 2.0f * half * static_cast<float>(j) / rows;
+            const Vector3 point = domePoint(x, z);
+            grid[i].push_back(mesh.AddVertex(point, outward(point)));
+        }
+    }
+    const Vector3 tipPoint(center.x + footRadius, floorY, center.z);
+    const u32 tip = mesh.AddVertex(tipPoint, outward(tipPoint));
+    for (u32 i = 0; i + 1 < columns; ++i)
+        for (u32 j = 0; j < rows; ++j)
+            mesh.AddQuad(grid[i][j], grid[i][j + 1], grid[i + 1][j + 1], grid[i + 1][j]);
+    for (u32 j = 0; j < rows; ++j)
+        mesh.AddTriangle(grid[columns - 1][j], grid[columns - 1][j + 1], tip);
+
+    // The flat floor under it and the flat face along the slot.
+    const Vector3 down(0.0f, -1.0f, 0.0f);
+    const auto floorPoint = [&](u32 i, float side) {
+        const float x = columnX(i);
+        return Vector3(center.x + x, floorY, center.z + side * rimHalfWidth(x));
+    };
+    // The first strip meets the slot's face at the foot of its fan as well as at its ends.
+    const Vector3 slotFoot(center.x + slotHalfWidth, floorY, center.z);
+    mesh.AddOrientedTriangle(floorPoint(0, -1.0f), slotFoot, floorPoint(1, -1.0f), down);
+    mesh.AddOrientedTriangle(slotFoot, floorPoint(0, 1.0f), floorPoint(1, 1.0f), down);
+    mesh.AddOrientedTriangle(slotFoot, floorPoint(1, 1.0f), floorPoint(1, -1.0f), down);
+    for (u32 i = 1; i + 1 < columns; ++i)
+        mesh.AddOrientedQuad(floorPoint(i, -1.0f), floorPoint(i, 1.0f), floorPoint(i + 1, 1.0f),
+                             floorPoint(i + 1, -1.0f), down);
+    mesh.AddOrientedTriangle(floorPoint(columns - 1, -1.0f), floorPoint(columns - 1, 1.0f), tipPoint, down);
+    const Vector3 intoSlot(-1.0f, 0.0f, 0.0f);
+    const BasicArray<BrickMeshVertex>& vertices = mesh.GetVertices();
+    std::vector<Vector3> slotEdge;
+    for (u32 j = 0; j <= rows; ++j)
+        slotEdge.push_back(vertices[grid[0][j]].position);
+    for (u32 j = 0; j < rows; ++j)
+        mesh.AddOrientedTriangle(slotFoot, slotEdge[j], slotEdge[j + 1], intoSlot);
+    mesh.ShareEqualVertices();
+    return mesh;
+}
+
 } // namespace VARO

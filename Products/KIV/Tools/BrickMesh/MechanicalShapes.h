@@ -22,6 +22,13 @@ public:
     // A closed slab from x0 to x1 whose section across x is the convex outline (points
     // (y, z), counter-clockwise seen from +x).
     static BrickMesh MakeSlab(float x0, float x1, const BasicArray<Vector2>& outline);
+
+    // One half of a round dome split by a slot along z: the part of the ball of radius about
+    // center that lies beyond the plane x = center.x + slotHalfWidth and above the plane
+    // y = floorY, which must not lie below the centre. Closed; empty when nothing is left.
+    // Mirror it in x for the other half.
+    static BrickMesh MakeDomeHalf(const Vector3& center, float radius, float slotHalfWidth, float floorY,
+                                  u32 steps = 8);
 };
 
 } // namespace VARO

@@ -980,8 +980,8 @@ BrickMesh MeshShapes::MakeHollowCylinder(const Vector3& baseCenter, const Vector
                      AtLeast(segments, 3), baseCenter, axis);
 }
 
-BrickMesh MeshShapes::MakeRevolved(const Vector3& baseCenter, const Vector3& axis, const BasicArray<Vector2>& profile,
-                                   u32 segments)
+BrickMesh MeshShapes::MakeRevolved(const Vector3& baseCenter, const Vector3& axis,
+                                   const BasicArray<Vector2>& profile, u32 segments)
 {
     std::vector<LatheSegment> bands;
     for (u32 i = 0; i + 1 < profile.GetSize(); ++i)
@@ -1007,14 +1007,16 @@ BrickMesh MeshShapes::MakeRevolved(const Vector3& baseCenter, const Vector3& axi
 }
 
 BrickMesh MeshShapes::MakeTubeSector(const Vector3& baseCenter, const Vector3& axis, float outerRadius,
-                                     float innerRadius, float length, float fromAngle, float toAngle, u32 segments)
+                                     float innerRadius, float length, float fromAngle, float toAngle,
+                                     u32 segments)
 {
-    return MakeSkirt(baseCenter, axis, outerRadius, innerRadius, length, fromAngle, toAngle,
-                     [](float) { return 0.0f; }, segments);
+    return MakeSkirt(
+        baseCenter, axis, outerRadius, innerRadius, length, fromAngle, toAngle, [](float) { return 0.0f; },
+        segments);
 }
 
-BrickMesh MeshShapes::MakeSkirt(const Vector3& baseCenter, const Vector3& axis, float outerRadius, float innerRadius,
-                                float length, float fromAngle, float toAngle,
+BrickMesh MeshShapes::MakeSkirt(const Vector3& baseCenter, const Vector3& axis, float outerRadius,
+                                float innerRadius, float length, float fromAngle, float toAngle,
                                 const std::function<float(float angle)>& startAt, u32 segments)
 {
     BrickMesh local;
@@ -1024,7 +1026,8 @@ BrickMesh MeshShapes::MakeSkirt(const Vector3& baseCenter, const Vector3& axis, 
     };
     std::vector<float> angles;
     for (u32 k = 0; k <= steps; ++k)
-        angles.push_back(fromAngle + (toAngle - fromAngle) * static_cast<float>(k) / static_cast<float>(steps));
+        angles.push_back(fromAngle +
+                         (toAngle - fromAngle) * static_cast<float>(k) / static_cast<float>(steps));
     const float turn = toAngle >= fromAngle ? 1.0f : -1.0f;
     for (const auto& [radius, facing] : {std::pair{outerRadius, 1.0f}, std::pair{innerRadius, -1.0f}})
     {
@@ -1067,19 +1070,22 @@ BrickMesh MeshShapes::MakeSkirt(const Vector3& baseCenter, const Vector3& axis, 
 }
 
 BrickMesh MeshShapes::MakeThread(const Vector3& baseCenter, const Vector3& axis, float innerRadius,
-                                 float outerRadius, float halfBase, float halfCrest, float pitch, float length,
-                                 u32 segments, bool rightHanded)
+                                 float outerRadius, float halfBase, float halfCrest, float pitch,
+                                 float length, u32 segments, bool rightHanded)
 {
     BrickMesh local;
     // Along the axis (local y) a right-handed thread turns from x towards -z.
     const float turn = rightHanded ? -1.0f : 1.0f;
     const u32 perTurn = AtLeast(segments, 3);
     const float travel = std::max(length - 2.0f * halfBase, 0.0f);
-    const u32 steps = std::max(1u, static_cast<u32>(std::lround(travel / pitch * static_cast<float>(perTurn))));
+    const u32 steps =
+        std::max(1u, static_cast<u32>(std::lround(travel / pitch * static_cast<float>(perTurn))));
     // The section in the plane through the axis: (radius, offset along the axis), running
     // round counter-clockwise seen with the radius to the right and the axis up.
-    const float section[4][2] = {
-        {innerRadius, -halfBase}, {outerRadius, -halfCrest}, {outerRadius, halfCrest}, {innerRadius, halfBase}};
+    const float section[4][2] = {{innerRadius, -halfBase},
+                                 {outerRadius, -halfCrest},
+                                 {outerRadius, halfCrest},
+                                 {innerRadius, halfBase}};
     const auto pointAt = [&](u32 step, u32 corner) {
         const float along = halfBase + travel * static_cast<float>(step) / static_cast<float>(steps);
         const float angle = 2.0f * Pi * along / pitch;
@@ -1096,10 +1102,10 @@ BrickMesh MeshShapes::MakeThread(const Vector3& baseCenter, const Vector3& axis,
             const Vector3 c = pointAt(step + 1, next);
             const Vector3 d = pointAt(step + 1, corner);
             const Vector3 middle = (a + b + c + d) * 0.25f;
-            const Vector3 centre = (pointAt(step, 0) + pointAt(step, 1) + pointAt(step, 2) + pointAt(step, 3) +
-                                    pointAt(step + 1, 0) + pointAt(step + 1, 1) + pointAt(step + 1, 2) +
-                                    pointAt(step + 1, 3)) *
-                                   0.125f;
+            const Vector3 centre =
+                (pointAt(step, 0) + pointAt(step, 1) + pointAt(step, 2) + pointAt(step, 3) +
+                 pointAt(step + 1, 0) + pointAt(step + 1, 1) + pointAt(step + 1, 2) + pointAt(step + 1, 3)) *
+                0.125f;
             local.AddOrientedQuad(a, b, c, d, middle - centre);
         }
     for (const auto& [step, away] : {std::pair{0u, -1.0f}, std::pair{steps, 1.0f}})
@@ -1550,6 +1556,60 @@ BrickMesh MeshShapes::MakeHollowClippedBox(const Vector3& min, const Vector3& ma
             AddClippedFace(mesh, std::vector<Vector3>(face.points.rbegin(), face.points.rend()),
                            -face.normal);
     AddBottomRing(mesh, outerBottom->points, cavityBottom->points);
+    return mesh;
+}
+
+BrickMesh MeshShapes::MakeRoundedLoft(const BasicArray<Vector3>& levels, float squareness, u32 segments)
+{
+    BrickMesh mesh;
+    const u32 count = levels.GetSize();
+    if (count < 2 || segments < 3 || !(squareness > 0.0f))
+        return mesh;
+    // Each level's ring, from +x towards +z; the power keeps the corners' points spread.
+    const auto ringPoint = [&](const Vector3& level, u32 k) {
+        const float angle = 2.0f * std::numbers::pi_v<float> * static_cast<float>(k) / segments;
+        const float c = std::cos(angle);
+        const float s = std::sin(angle);
+        const float exponent = 2.0f / squareness;
+        const float x = std::copysign(std::pow(std::fabs(c), exponent), c) * level.y;
+        const float z = std::copysign(std::pow(std::fabs(s), exponent), s) * level.z;
+        return Vector3(x, level.x, z);
+    };
+    std::vector<std::vector<Vector3>> rings(count);
+    for (u32 i = 0; i < count; ++i)
+        for (u32 k = 0; k < segments; ++k)
+            rings[i].push_back(ringPoint(levels[i], k));
+    // Smooth sides: each corner's normal is the sum of the faces' around it.
+    std::vector<std::vector<Vector3>> normals(count, std::vector<Vector3>(segments, Vector3()));
+    for (u32 i = 0; i + 1 < count; ++i)
+        for (u32 k = 0; k < segments; ++k)
+        {
+            const u32 next = (k + 1) % segments;
+            Vector3 face;
+            face.SetTriangleNormal(rings[i][k], rings[i + 1][k], rings[i][next]);
+            for (const auto& [level, index] :
+                 {std::pair{i, k}, std::pair{i, next}, std::pair{i + 1, k}, std::pair{i + 1, next}})
+                normals[level][index] += face;
+        }
+    std::vector<std::vector<u32>> indices(count);
+    for (u32 i = 0; i < count; ++i)
+        for (u32 k = 0; k < segments; ++k)
+            indices[i].push_back(mesh.AddVertex(rings[i][k], normals[i][k].Normalize()));
+    for (u32 i = 0; i + 1 < count; ++i)
+        for (u32 k = 0; k < segments; ++k)
+        {
+            const u32 next = (k + 1) % segments;
+            mesh.AddQuad(indices[i][k], indices[i + 1][k], indices[i + 1][next], indices[i][next]);
+        }
+    // Flat ends, fanned from their middles.
+    for (const auto& [level, outward] : {std::pair{0u, -1.0f}, std::pair{count - 1, 1.0f}})
+    {
+        const Vector3 middle(0.0f, levels[level].x, 0.0f);
+        for (u32 k = 0; k < segments; ++k)
+            mesh.AddOrientedTriangle(middle, rings[level][k], rings[level][(k + 1) % segments],
+                                     Vector3(0.0f, outward, 0.0f));
+    }
+    mesh.ShareEqualVertices();
     return mesh;
 }
 

@@ -75,8 +75,14 @@ public:
     // along axis), running round the section so that the solid lies on their left (outward
     // along the bottom, up the outside, inward over the top); a profile that starts and ends
     // on the axis closes. Corners turning less than 40 degrees are shaded round.
-    static BrickMesh MakeRevolved(const Vector3& baseCenter, const Vector3& axis, const BasicArray<Vector2>& profile,
-                                  u32 segments = StudSegments);
+    static BrickMesh MakeRevolved(const Vector3& baseCenter, const Vector3& axis,
+                                  const BasicArray<Vector2>& profile, u32 segments = StudSegments);
+
+    // A closed solid standing on the y axis whose section at each level is a rounded
+    // rectangle: the superellipse |x / halfX| ^ squareness + |z / halfZ| ^ squareness = 1
+    // (2 an ellipse; larger, squarer). Levels are (y, halfX, halfZ), rising; the lowest and
+    // the highest are closed flat. A crown longer than it is wide, a cap's top.
+    static BrickMesh MakeRoundedLoft(const BasicArray<Vector3>& levels, float squareness, u32 segments = 32);
 
     // Part of a tube: the ring between innerRadius and outerRadius, length long along axis,
     // from fromAngle to toAngle (radians, from the axis rotation's x direction towards its z;
@@ -87,17 +93,17 @@ public:
 
     // MakeTubeSector whose lower edge lies at startAt(angle) along axis from baseCenter instead
     // of at it, up to length: hair that hangs lower at the back than over the forehead.
-    static BrickMesh MakeSkirt(const Vector3& baseCenter, const Vector3& axis, float outerRadius, float innerRadius,
-                               float length, float fromAngle, float toAngle,
+    static BrickMesh MakeSkirt(const Vector3& baseCenter, const Vector3& axis, float outerRadius,
+                               float innerRadius, float length, float fromAngle, float toAngle,
                                const std::function<float(float angle)>& startAt, u32 segments = StudSegments);
 
     // A worm's thread: a ridge winding round axis from baseCenter for length, turn after turn
     // pitch apart, from innerRadius (base halfBase wide along the axis) out to outerRadius
     // (crest halfCrest wide), closed by flat ends. segments is the number of steps a turn.
     // The thread winds left-handed about axis unless rightHanded.
-    static BrickMesh MakeThread(const Vector3& baseCenter, const Vector3& axis, float innerRadius, float outerRadius,
-                                float halfBase, float halfCrest, float pitch, float length, u32 segments = 24,
-                                bool rightHanded = false);
+    static BrickMesh MakeThread(const Vector3& baseCenter, const Vector3& axis, float innerRadius,
+                                float outerRadius, float halfBase, float halfCrest, float pitch, float length,
+                                u32 segments = 24, bool rightHanded = false);
 
     // A closed prism of + section (width across each arm pair, arms armThickness wide),
     // running length along axis from baseCenter. The arms lie along the two directions

@@ -1,6 +1,7 @@
 #include "BrickMesh/UndersideShapes.h"
 
 #include "BrickMesh/MeshShapes.h"
+#include "ModelIO/LDrawUnits.h"
 
 #include <numbers>
 
@@ -9,16 +10,15 @@ namespace VARO {
 namespace {
 
 constexpr float UndersidePi = std::numbers::pi_v<float>;
-constexpr float UndersideLDrawUnit = 1.0f / 25.0f;
 const Vector3 UndersideUp(0.0f, 1.0f, 0.0f);
 const Vector3 UndersideFront(0.0f, 0.0f, 1.0f);
 
 // The snap ring under a turntable's top: its bore, the collar's and the split ring's outer
 // radii (the split ring bulges out to catch under the base), and the half angle of the two
 // slits that let it spring in.
-constexpr float SnapRingBore = 2.667f * UndersideLDrawUnit;
-constexpr float SnapCollarRadius = 4.0f * UndersideLDrawUnit;
-constexpr float SnapRingRadius = 4.33f * UndersideLDrawUnit;
+constexpr float SnapRingBore = 2.667f * LDrawUnits::ModelUnitsPerLDU;
+constexpr float SnapCollarRadius = 4.0f * LDrawUnits::ModelUnitsPerLDU;
+constexpr float SnapRingRadius = 4.33f * LDrawUnits::ModelUnitsPerLDU;
 constexpr float SnapSlitHalfAngle = 11.0f * UndersidePi / 180.0f;
 
 // A door's hinge knuckle at one end: round about the hinge line, squared off into the panel
@@ -56,14 +56,14 @@ BrickMesh UndersideShapes::MakeSmoothDoor(float width, float height, float panel
     const float in = MeshShapes::PieceOverlap;
     // Measured on the real door: the pins stand out of the knuckles' ends, the knuckles are
     // about a brick's fifth long, squared off into the panel for half that.
-    const float pin = 0.75f * UndersideLDrawUnit;
-    const float pinRadius = 2.0f * UndersideLDrawUnit;
-    const float knuckle = 5.25f * UndersideLDrawUnit;
-    const float block = 2.5f * UndersideLDrawUnit;
-    const float edgeHalf = 3.0871f * UndersideLDrawUnit;
-    const float plinthHalf = 10.0f * UndersideLDrawUnit;
-    const float plinthOut = 3.75f * UndersideLDrawUnit;
-    const float studInside = 4.0f * UndersideLDrawUnit;
+    const float pin = 0.75f * LDrawUnits::ModelUnitsPerLDU;
+    const float pinRadius = 2.0f * LDrawUnits::ModelUnitsPerLDU;
+    const float knuckle = 5.25f * LDrawUnits::ModelUnitsPerLDU;
+    const float block = 2.5f * LDrawUnits::ModelUnitsPerLDU;
+    const float edgeHalf = 3.0871f * LDrawUnits::ModelUnitsPerLDU;
+    const float plinthHalf = 10.0f * LDrawUnits::ModelUnitsPerLDU;
+    const float plinthOut = 3.75f * LDrawUnits::ModelUnitsPerLDU;
+    const float studInside = 4.0f * LDrawUnits::ModelUnitsPerLDU;
     BrickMesh door;
     door.Append(MeshShapes::MakeCylinder(Vector3(), UndersideUp, pinRadius, pin + in));
     door.Append(

@@ -2,6 +2,7 @@
 
 #include "Base/Geometry/Matrix3D.h"
 #include "BrickMesh/MeshShapes.h"
+#include "ModelIO/LDrawUnits.h"
 
 #include <initializer_list>
 #include <numbers>
@@ -12,7 +13,6 @@ namespace {
 
 const Vector3 WheelAxisX(1.0f, 0.0f, 0.0f);
 constexpr float WheelPi = std::numbers::pi_v<float>;
-constexpr float LDrawUnit = 1.0f / 25.0f;
 
 // Points (radius, along the axis) in LDraw units, in ours, the axial part shifted by
 // axialOffset (LDraw units) first.
@@ -20,7 +20,7 @@ BasicArray<Vector2> WheelSection(std::initializer_list<Vector2> points, float ax
 {
     BasicArray<Vector2> section;
     for (const Vector2& point : points)
-        section.Append(Vector2(point.x, point.y + axialOffset) * LDrawUnit);
+        section.Append(Vector2(point.x, point.y + axialOffset) * LDrawUnits::ModelUnitsPerLDU);
     return section;
 }
 
@@ -38,13 +38,14 @@ BrickMesh RadialWheelPiece(float side0, float side1, std::initializer_list<Vecto
 {
     BasicArray<Vector2> bottom;
     for (const Vector2& point : inner)
-        bottom.Append(Vector2(point.x, point.y + axialOffset) * LDrawUnit);
+        bottom.Append(Vector2(point.x, point.y + axialOffset) * LDrawUnits::ModelUnitsPerLDU);
     BasicArray<Vector2> top;
     for (const Vector2& point : outer)
-        top.Append(Vector2(point.x, point.y + axialOffset) * LDrawUnit);
+        top.Append(Vector2(point.x, point.y + axialOffset) * LDrawUnits::ModelUnitsPerLDU);
     // The block is built across x, with (z, y) its (radius, axial) plane: across becomes z,
     // the axial direction x and the radius y.
-    const BrickMesh piece = MeshShapes::MakeProfileBlock(side0 * LDrawUnit, side1 * LDrawUnit, bottom, top);
+    const BrickMesh piece = MeshShapes::MakeProfileBlock(side0 * LDrawUnits::ModelUnitsPerLDU,
+                                                         side1 * LDrawUnits::ModelUnitsPerLDU, bottom, top);
     const Matrix3D lying(0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
                          0.0f, 1.0f);
     Matrix3D turn;
@@ -74,8 +75,8 @@ BrickMesh WheelShapes::MakeDrumWheel()
          {28.0f, 9.0f},   {28.0f, -9.0f},  {31.0f, -12.0f}, {31.0f, -22.0f}, {34.0f, -25.0f}},
         36));
     // Two ribs across the well, top and bottom, that the tyre's inside grips.
-    const BrickMesh rib = MeshShapes::MakeBox(Vector3(-11.0f, 30.5f, -1.0f) * LDrawUnit,
-                                              Vector3(11.0f, 37.44f, 1.0f) * LDrawUnit);
+    const BrickMesh rib = MeshShapes::MakeBox(Vector3(-11.0f, 30.5f, -1.0f) * LDrawUnits::ModelUnitsPerLDU,
+                                              Vector3(11.0f, 37.44f, 1.0f) * LDrawUnits::ModelUnitsPerLDU);
     for (const float angle : {0.0f, WheelPi})
     {
         Matrix3D turn;
@@ -83,10 +84,13 @@ BrickMesh WheelShapes::MakeDrumWheel()
         wheel.Append(rib, turn);
     }
     // The hub behind the middle, and a collar in front round the axle's end.
-    wheel.Append(MeshShapes::MakeWheel(Vector3(-10.0f, 0.0f, 0.0f) * LDrawUnit, WheelAxisX, 9.0f * LDrawUnit,
-                                       20.0f * LDrawUnit, 24));
-    wheel.Append(MeshShapes::MakeTube(Vector3(0.5f, 0.0f, 0.0f) * LDrawUnit, WheelAxisX, 15.0f * LDrawUnit,
-                                      10.0f * LDrawUnit, 9.5f * LDrawUnit, 24));
+    wheel.Append(MeshShapes::MakeWheel(Vector3(-10.0f, 0.0f, 0.0f) * LDrawUnits::ModelUnitsPerLDU, WheelAxisX,
+                                       9.0f * LDrawUnits::ModelUnitsPerLDU,
+                                       20.0f * LDrawUnits::ModelUnitsPerLDU, 24));
+    wheel.Append(MeshShapes::MakeTube(Vector3(0.5f, 0.0f, 0.0f) * LDrawUnits::ModelUnitsPerLDU, WheelAxisX,
+                                      15.0f * LDrawUnits::ModelUnitsPerLDU,
+                                      10.0f * LDrawUnits::ModelUnitsPerLDU,
+                                      9.5f * LDrawUnits::ModelUnitsPerLDU, 24));
     // The dish, sloping back from the hub to the rim: whole round the hub and under the rim,
     // and across the windows only where the spokes run.
     wheel.Append(RevolvedWheelSection({{8.5f, -1.2f},
@@ -141,8 +145,9 @@ BrickMesh WheelShapes::MakeFlangedWheel()
          {10.25f, -7.0f}, {19.0f, -7.0f},  {19.0f, -17.0f}},
         32, offset));
     // The hub, from the recess's floor to its end behind the back face.
-    wheel.Append(MeshShapes::MakeWheel(Vector3(10.0f + offset, 0.0f, 0.0f) * LDrawUnit, WheelAxisX,
-                                       10.0f * LDrawUnit, 20.0f * LDrawUnit, 24));
+    wheel.Append(MeshShapes::MakeWheel(Vector3(10.0f + offset, 0.0f, 0.0f) * LDrawUnits::ModelUnitsPerLDU,
+                                       WheelAxisX, 10.0f * LDrawUnits::ModelUnitsPerLDU,
+                                       20.0f * LDrawUnits::ModelUnitsPerLDU, 24));
     // Ribs on the back face, falling from the hub towards the rim.
     for (u32 k = 0; k < 12; ++k)
         wheel.Append(RadialWheelPiece(-1.5f, 1.5f, {{9.5f, 14.5f}, {19.5f, 14.5f}},
@@ -164,8 +169,8 @@ BrickMesh WheelShapes::MakeBalloonTyre()
          {44.0f, -27.0f}},
         48));
     // Lugs on both shoulders, a lug every 15 degrees.
-    const BrickMesh lug = MeshShapes::MakeBox(Vector3(14.0f, 51.5f, -4.7f) * LDrawUnit,
-                                              Vector3(24.0f, 53.7f, 4.7f) * LDrawUnit);
+    const BrickMesh lug = MeshShapes::MakeBox(Vector3(14.0f, 51.5f, -4.7f) * LDrawUnits::ModelUnitsPerLDU,
+                                              Vector3(24.0f, 53.7f, 4.7f) * LDrawUnits::ModelUnitsPerLDU);
     Matrix3D mirror;
     mirror.SetRotationY(WheelPi);
     for (u32 k = 0; k < 24; ++k)

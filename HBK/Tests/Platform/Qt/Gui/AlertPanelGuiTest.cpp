@@ -4,6 +4,7 @@
 #include "Platform/Qt/PlatformTestApplication.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QMessageBox>
 #include <QTest>
@@ -14,15 +15,17 @@
 namespace VARO {
 namespace {
 
-// Waits for the panel to come up, notes its text and presses the key.
-void PressOnPanel(Qt::Key key, QString& shownText, int attempts = 200)
+// Waits for the panel to come up, however long a loaded machine takes, notes its text and
+// presses the key.
+void PressOnPanel(Qt::Key key, QString& shownText,
+                  QDeadlineTimer patience = QDeadlineTimer(PlatformTest::kPatienceMilliseconds))
 {
-    QTimer::singleShot(20, [key, &shownText, attempts] {
+    QTimer::singleShot(20, [key, &shownText, patience] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (box == nullptr || !box->isVisible())
         {
-            if (attempts > 0)
-                PressOnPanel(key, shownText, attempts - 1);
+            if (!patience.hasExpired())
+                PressOnPanel(key, shownText, patience);
             return;
         }
         shownText = box->text();

@@ -249,15 +249,24 @@ TEST(NativeMenuBarModalGuiTest, TheBarIsDisabledWhileAModalRunIsActive)
     });
     bool enabledBefore = false;
     bool enabledAfter = false;
-    PlatformTest::After(20, [&] {
-        enabledBefore = bar.isEnabled();
-        application.ModalRun(&window, &probe);
-        PlatformTest::After(30, [&] {
+    bool modalRunEnded = false;
+    int ticksAfterTheRun = 0;
+    // The bar follows on the system updater's tick; by the second after the run one has passed.
+    const RefPointer<PlatformTest::TickObserver> afterTheRun =
+        PlatformTest::ConnectTo(SystemUpdater::Get(), [&] {
+            if (!modalRunEnded || ++ticksAfterTheRun != 2)
+                return;
             enabledAfter = bar.isEnabled() && bar.actions()[0]->isEnabled();
             application.Quit(0);
         });
+    PlatformTest::After(20, [&] {
+        enabledBefore = bar.isEnabled();
+        application.ModalRun(&window, &probe);
+        modalRunEnded = true;
     });
-    EXPECT_EQ(application.Run(), 0);
+    PlatformTest::Patience patience([&] { application.Quit(2); });
+    EXPECT_EQ(application.Run(), 0) << "the ticks stopped";
+    afterTheRun->Disconnect();
     EXPECT_TRUE(enabledBefore);
     // The first modal tick reaches the probe before the system updater.
     EXPECT_EQ(barEnabled, (std::vector<bool>{true, false, false}));

@@ -15,21 +15,22 @@
 #include "Platform/Qt/WindowTestSupport.h"
 #include "Storage/Path.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QDropEvent>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QScreen>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QScreen>
 #include <QTest>
 #include <QUrl>
 #include <QWindow>
 
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
 #include <string>
 #include <vector>
@@ -38,7 +39,9 @@ namespace VARO {
 namespace {
 
 using PlatformTest::FakeKeyShortcuts;
+using PlatformTest::kPatienceMilliseconds;
 using PlatformTest::RecordingObserver;
+using PlatformTest::WaitUntil;
 using Events = std::vector<std::string>;
 
 WindowStyle ShownStyle()
@@ -79,7 +82,7 @@ protected:
         ASSERT_TRUE(window->SetStyle(ShownStyle()));
         VAROMacWindow* native = window->GetNativeWindow();
         QApplication::setActiveWindow(native);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(native));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(native, kPatienceMilliseconds));
         window->Update();
         observer->events.clear();
     }
@@ -161,22 +164,69 @@ TEST_F(KIVWindowGuiTest, TheMainWindowDrawsThroughACompatibilityContextWithADept
     EXPECT_EQ(OpenGLWindow::GetProcAddress("glClear"), nullptr) << "no context is current";
 }
 
-// Lets the event loop run for a while, as the application does between ticks.
-void RunEventLoopFor(int milliseconds)
+// Catches the marker message that the display hands back to the window that sent it.
+class RoundTripMarkerFilter : public QAbstractNativeEventFilter
 {
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (elapsed.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+public:
+    static constexpr u32 kMarker = 0x4B495654;
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+    {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7F) != XCB_CLIENT_MESSAGE)
+            return false;
+        const auto* client = static_cast<const xcb_client_message_event_t*>(message);
+        if (client->format != 32 || client->data.data32[0] != kMarker)
+            return false;
+        returned = client->data.data32[1];
+        return true;
+    }
+
+    u32 returned = 0;
+};
+
+// Brings everything under way to its end, however slow the machine: a message sent through the
+// display to the window comes back behind every event the display sent before it (exposures,
+// focus changes), and a call posted once it is back runs behind everything those events asked
+// for (frames among them). Whatever is still to come afterwards was not under way before.
+bool DeliverEverythingPending(QWidget* nativeWindow)
+{
+    static u32 sent = 0;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr)
+        return false;
+    RoundTripMarkerFilter filter;
+    qApp->installNativeEventFilter(&filter);
+    xcb_client_message_event_t marker = {};
+    marker.response_type = XCB_CLIENT_MESSAGE;
+    marker.format = 32;
+    marker.window = static_cast<xcb_window_t>(nativeWindow->winId());
+    marker.type = XCB_ATOM_STRING;
+    marker.data.data32[0] = RoundTripMarkerFilter::kMarker;
+    marker.data.data32[1] = ++sent;
+    xcb_send_event(x11->connection(), false, marker.window, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char*>(&marker));
+    xcb_flush(x11->connection());
+    const bool displayDone = WaitUntil([&] { return filter.returned == sent; });
+    qApp->removeNativeEventFilter(&filter);
+    bool postedDone = false;
+    QMetaObject::invokeMethod(
+        qApp, [&postedDone] { postedDone = true; }, Qt::QueuedConnection);
+    return WaitUntil([&] { return postedDone; }) && displayDone;
 }
 
 TEST_F(KIVWindowGuiTest, AStillViewDrawsNothingAndInvalidationsOfOneTickDrawOneSwappedFrame)
 {
     ASSERT_TRUE(window->SetStyle(ShownStyle()));
-    RunEventLoopFor(200);
+    ASSERT_TRUE(WaitUntil([&] { return window->GetPresentedFrameCount() > 0; })) << "the window shows";
+    ASSERT_TRUE(DeliverEverythingPending(window->GetNativeWindow()));
     observer->recordPaints = true;
     observer->events.clear();
-    RunEventLoopFor(100);
+    // Twice: a frame that asked for another would show in the second round.
+    ASSERT_TRUE(DeliverEverythingPending(window->GetNativeWindow()));
+    ASSERT_TRUE(DeliverEverythingPending(window->GetNativeWindow()));
     EXPECT_EQ(observer->Only("paint"), Events{}) << "nothing changed";
 
     const u64 framesBefore = window->GetPresentedFrameCount();
@@ -184,7 +234,8 @@ TEST_F(KIVWindowGuiTest, AStillViewDrawsNothingAndInvalidationsOfOneTickDrawOneS
     window->Invalidate(nullptr);
     window->Invalidate();
     EXPECT_EQ(observer->Only("paint"), Events{}) << "the frame is drawn after the tick";
-    RunEventLoopFor(100);
+    ASSERT_TRUE(WaitUntil([&] { return window->GetPresentedFrameCount() > framesBefore; }));
+    ASSERT_TRUE(DeliverEverythingPending(window->GetNativeWindow()));
     EXPECT_EQ(observer->Only("paint"), (Events{"paint"}));
     EXPECT_EQ(window->GetPresentedFrameCount(), framesBefore + 1);
     EXPECT_EQ(window->GetDefaultFramebuffer(), 0u) << "the window's own framebuffer, swapped";
@@ -269,10 +320,7 @@ TEST_F(KIVWindowGuiTest, TheFirstFrameFillsTheWholeView)
     WindowStyle style = ShownStyle();
     style.size = Vector2(480, 360);
     ASSERT_TRUE(window->SetStyle(style));
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (window->GetPresentedFrameCount() == 0 && elapsed.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(WaitUntil([&] { return window->GetPresentedFrameCount() > 0; })) << "the window shows";
     // Looked at before any later frame could mend it.
     ASSERT_EQ(window->GetPresentedFrameCount(), 1u);
     ASSERT_EQ(painter->paints, 1);
@@ -309,11 +357,20 @@ TEST_F(KIVWindowGuiTest, ANativeFieldStaysAboveThePictureInFullScreen)
     const DisplayMode screen = DisplayProvider::Get().GetCurrentMode();
     full.size = Vector2(static_cast<float>(screen.width), static_cast<float>(screen.height));
     ASSERT_TRUE(window->SetStyle(full));
-    QTest::qWait(200);
-
+    // The display has stacked the windows once it hands the marker back; the field may still
+    // be painting then, so the test waits for its colour, which a picture on top would hide.
+    ASSERT_TRUE(DeliverEverythingPending(window->GetNativeWindow()));
     const QPoint centre = edit->mapToGlobal(edit->rect().center());
-    const QImage shown = QGuiApplication::primaryScreen()->grabWindow(0, centre.x(), centre.y(), 1, 1).toImage();
-    EXPECT_EQ(shown.pixelColor(0, 0).rgb(), edit->palette().color(QPalette::Base).rgb());
+    const QRgb fieldColour = edit->palette().color(QPalette::Base).rgb();
+    QRgb shown = 0;
+    EXPECT_TRUE(WaitUntil([&] {
+        shown = QGuiApplication::primaryScreen()
+                    ->grabWindow(0, centre.x(), centre.y(), 1, 1)
+                    .toImage()
+                    .pixel(0, 0);
+        return qRgb(qRed(shown), qGreen(shown), qBlue(shown)) == fieldColour;
+    })) << "the field shows through: "
+        << std::hex << shown;
     field = nullptr;
 }
 
@@ -326,11 +383,7 @@ TEST_F(KIVWindowGuiTest, ANativeFieldAppearsWithTheNextFrame)
     painter->Connect(window.Get());
     ShowActive();
     const auto waitForFrameAfter = [&](u64 frames) {
-        QElapsedTimer elapsed;
-        elapsed.start();
-        while (window->GetPresentedFrameCount() <= frames && elapsed.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        return window->GetPresentedFrameCount() > frames;
+        return WaitUntil([&] { return window->GetPresentedFrameCount() > frames; });
     };
     ASSERT_TRUE(waitForFrameAfter(0));
     for (const bool hiddenAgain : {false, true})
@@ -551,25 +604,35 @@ TEST_F(WindowGuiTest, AShortcutRunsOnceOnTheTickAndNotDuringAModalRun)
     int runsAfter = -1;
     // Without a window manager the display may take the focus back once
     // the loop runs; each press makes sure the window has it.
-    PlatformTest::After(30, [&] {
+    const auto pressS = [&](bool andRelease) {
         QApplication::setActiveWindow(window->GetNativeWindow());
         SendKey(QEvent::KeyPress, Qt::Key_S, Qt::NoModifier, "s");
-        SendKey(QEvent::KeyRelease, Qt::Key_S, Qt::NoModifier, "s");
-    });
-    PlatformTest::After(100, [&] {
-        PlatformTest::After(30, [&] {
-            QApplication::setActiveWindow(window->GetNativeWindow());
-            SendKey(QEvent::KeyPress, Qt::Key_S, Qt::NoModifier, "s");
-        });
-        PlatformTest::After(100, [&] {
-            runsDuringModal = shortcuts->runs;
-            application.ModalStop();
-        });
+        if (andRelease)
+            SendKey(QEvent::KeyRelease, Qt::Key_S, Qt::NoModifier, "s");
+    };
+    const auto runModal = [&] {
+        PlatformTest::After(0, [&] { pressS(false); });
         application.ModalRun(window.Get(), nullptr);
         runsAfter = shortcuts->runs;
         application.Quit(0);
-    });
-    EXPECT_EQ(application.Run(), 0);
+    };
+    // Each step waits for the tick that hands the key before it out: the window looks for the
+    // shortcut before the observers hear of the key, so by then the shortcut has run or not.
+    observer->onEvent = [&] {
+        if (observer->events.back().rfind("keydown", 0) != 0)
+            return;
+        if (observer->Only("keydown").size() == 1)
+            PlatformTest::After(0, runModal);
+        else
+            PlatformTest::After(0, [&] {
+                runsDuringModal = shortcuts->runs;
+                application.ModalStop();
+            });
+    };
+    PlatformTest::After(0, [&] { pressS(true); });
+    PlatformTest::Patience patience([&] { application.Quit(2); });
+    EXPECT_EQ(application.Run(), 0) << "a key never reached the observers";
+    observer->onEvent = nullptr;
     EXPECT_EQ(runsDuringModal, 1);
     EXPECT_EQ(runsAfter, 1);
     EXPECT_EQ(window->GetModalDepth(), 0u);
@@ -634,7 +697,8 @@ TEST_F(WindowGuiTest, GoingModalAndBackKeepsTheWindowShownAndActive)
         SCOPED_TRACE(modal ? "modal" : "no longer modal");
         observer->events.clear();
         window->SetModal(modal);
-        QTest::qWait(100);
+        // A window hidden or let go would have heard of it by the time the marker is back.
+        ASSERT_TRUE(DeliverEverythingPending(native));
         window->Update();
         EXPECT_TRUE(native->isVisible());
         EXPECT_TRUE(native->isActiveWindow());

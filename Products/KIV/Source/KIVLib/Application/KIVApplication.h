@@ -4,8 +4,8 @@
 #include "Base/Command.h"
 #include "Base/KIVBrands.h"
 #include "Base/Notifier.h"
-#include "Base/PaletteName.h"
 #include "Base/Pair.h"
+#include "Base/PaletteName.h"
 #include "Base/Preferences.h"
 #include "Base/PreferencesObserver.h"
 #include "Base/RefPointer.h"
@@ -16,12 +16,12 @@
 #include "KIVLib/BuildingView/BrickConnectSceneControl.h"
 #include "KIVLib/BuildingView/BrickConnectSceneControlObserver.h"
 #include "KIVLib/BuildingView/ViewRenderOptions.h"
-#include "KIVLib/Widgets/KIVAlertBox.h"
 #include "KIVLib/Core/ApplicationServices.h"
+#include "KIVLib/Core/BrickPalette.h"
 #include "KIVLib/Core/KIVApplicationObserver.h"
 #include "KIVLib/Core/ModelLoadLifecycle.h"
+#include "KIVLib/Widgets/KIVAlertBox.h"
 #include "KIVLib/Widgets/PreferencesControl.h"
-#include "KIVLib/Core/BrickPalette.h"
 #include "ModelIO/ModelLoader.h"
 #include "ModelIO/ModelLoaderHandler.h"
 #include "Platform/Qt/Application.h"
@@ -182,18 +182,21 @@ public:
                    const String& errorTitle, int formatIndex, bool withThumbnail,
                    ModalControl* dialogToClose);
     bool SaveModelForUpload(BrickConnectSceneControl* view, const Path& path, const String& errorText,
-                            const String& errorTitle, bool withThumbnail, ModalControl* dialogToClose) override;
+                            const String& errorTitle, bool withThumbnail,
+                            ModalControl* dialogToClose) override;
     void SaveModelMeta(StorageScene2& model);
     // The warning after an LDraw file was written with parts in the fallback colour (their
     // materials have no LDraw colour) or without parts it cannot hold; none when neither.
-    void ShowLDrawExportReport(u32 fallbackColoured, u32 leftOut);
+    void ShowLDrawExportReport(u32 fallbackColoured, u32 restShaped, u32 leftOut);
     // While the view loads a model its scene is the loading thread's: saving, exporting,
     // printing and pictures are refused with a message saying so (true when refused).
     bool RefuseWhileModelLoads(const BrickConnectSceneControl* view) override;
     // The warning after a load that left bricks or parts out, or stopped at a bound of the
     // file's reader; none when nothing was left out. Misplaced bricks (left out for where
-    // they stood) are counted among those left out, and said apart.
-    void ShowLoadReport(u32 missing, u32 unplaceable, u32 leftOut = 0, bool truncated = false, u32 misplaced = 0);
+    // they stood) are counted among those left out, and said apart. Parts the reader kept
+    // but moved into a pose their joints allow are counted apart too.
+    void ShowLoadReport(u32 missing, u32 unplaceable, u32 leftOut = 0, bool truncated = false,
+                        u32 misplaced = 0, u32 reposed = 0);
     // True from the start of a load until the heartbeat saw its end.
     bool IsLoadRunning() const { return modelLoad.IsRunning(); }
 
@@ -220,6 +223,8 @@ public:
     void EnsureAllBricksBag();
     // Every design from 1000 on, quantity 1, first colour 21.
     void FillBagWithAllBricks(BrickPalette::Bag* bag);
+    // Every design of the brick library, offered by a bag or not, as a brick a model may hold.
+    void AddLibraryBricks();
     void LoadLibraryGroup(Directory* group);
 
     void SetForceSave(bool force) override { forceSave = force; }

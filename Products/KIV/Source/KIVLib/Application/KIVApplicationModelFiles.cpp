@@ -286,7 +286,8 @@ void KIVApplication::ReportRefusedStoredGuide(BrickConnectSceneControl* view)
 BrickDatabase* KIVApplication::ModelDatabase()
 {
     BrickConnectSceneControl* view = GetBuildingView();
-    return view && view->GetSceneManager() ? view->GetSceneManager()->GetBrickDatabase() : brickDatabase.Get();
+    return view && view->GetSceneManager() ? view->GetSceneManager()->GetBrickDatabase()
+                                           : brickDatabase.Get();
 }
 
 bool KIVApplication::LoadModelAnyFormat(const Path& path)
@@ -382,7 +383,8 @@ void KIVApplication::Update()
 
 void KIVApplication::FinishLoad()
 {
-    VARO_ASSERT(loadHandler && !loadHandler->IsLoading(), "a load is finished while its thread still fills the scene");
+    VARO_ASSERT(loadHandler && !loadHandler->IsLoading(),
+                "a load is finished while its thread still fills the scene");
     UpdateObserver::Disconnect();
     [[maybe_unused]] const bool ended = modelLoad.End();
     VARO_ASSERT(ended, "a load is finished that was never begun or finished already");
@@ -421,7 +423,8 @@ void KIVApplication::FinishLoad()
         if (pauseSound)
             pauseSound->Play();
         ShowLoadReport(handler->GetMissingBrickCount(), handler->GetUnplaceableBrickCount(),
-                       handler->GetLeftOutOnReadCount(), handler->IsTruncatedOnRead(), misplaced);
+                       handler->GetLeftOutOnReadCount(), handler->IsTruncatedOnRead(), misplaced,
+                       handler->GetReposedOnReadCount());
         if (loaded && !importing && storedGuide)
             ReportRefusedStoredGuide(view);
     }
@@ -429,7 +432,8 @@ void KIVApplication::FinishLoad()
         view->SetFocus(true);
 }
 
-void KIVApplication::ShowLoadReport(u32 missing, u32 unplaceable, u32 leftOut, bool truncated, u32 misplaced)
+void KIVApplication::ShowLoadReport(u32 missing, u32 unplaceable, u32 leftOut, bool truncated, u32 misplaced,
+                                    u32 reposed)
 {
     BasicArray<String> clauses;
     if (missing != 0)
@@ -442,6 +446,8 @@ void KIVApplication::ShowLoadReport(u32 missing, u32 unplaceable, u32 leftOut, b
         clauses.Append(CountedText("LEFTOUTPARTONLOAD", "LEFTOUTPARTSONLOAD", leftOut - misplaced));
     if (misplaced != 0)
         clauses.Append(CountedText("MISPLACEDBRICKONLOAD", "MISPLACEDBRICKSONLOAD", misplaced));
+    if (reposed != 0)
+        clauses.Append(CountedText("REPOSEDPARTONLOAD", "REPOSEDPARTSONLOAD", reposed));
     if (clauses.IsEmpty() && !truncated)
         return;
     // "a, b and c": the last two joined by the word, the others by commas.
@@ -662,27 +668,37 @@ bool KIVApplication::SaveModel(BrickConnectSceneControl* view, const Path& path,
     if (!saved)
         ShowSaveError(message, errorTitle, dialogToClose);
     else if (ldrawWriter)
-        ShowLDrawExportReport(ldrawWriter->GetFallbackColourCount(), ldrawWriter->GetLeftOutParts().GetSize());
+        ShowLDrawExportReport(ldrawWriter->GetFallbackColourCount(), ldrawWriter->GetRestShapeCount(),
+                              ldrawWriter->GetLeftOutParts().GetSize());
     return saved;
 }
 
-void KIVApplication::ShowLDrawExportReport(u32 fallbackColoured, u32 leftOut)
+void KIVApplication::ShowLDrawExportReport(u32 fallbackColoured, u32 restShaped, u32 leftOut)
 {
-    String message;
+    BasicArray<String> counts;
     if (fallbackColoured != 0)
-        message = CountedText("FALLBACKCOLOURPARTONEXPORT", "FALLBACKCOLOURPARTSONEXPORT", fallbackColoured);
+        counts.Append(
+            CountedText("FALLBACKCOLOURPARTONEXPORT", "FALLBACKCOLOURPARTSONEXPORT", fallbackColoured));
+    if (restShaped != 0)
+        counts.Append(CountedText("RESTSHAPEPARTONEXPORT", "RESTSHAPEPARTSONEXPORT", restShaped));
     if (leftOut != 0)
+        counts.Append(CountedText("LEFTOUTPARTONEXPORT", "LEFTOUTPARTSONEXPORT", leftOut));
+    if (counts.IsEmpty())
+        return;
+    // "a, b and c": the last two joined by the word, the others by commas.
+    String message;
+    for (u32 index = 0; index < counts.GetSize(); ++index)
     {
-        if (!message.IsEmpty())
+        if (index + 1 == counts.GetSize() && index != 0)
         {
             message += " ";
             message += LocalizedString::TextOf("AND");
             message += " ";
         }
-        message += CountedText("LEFTOUTPARTONEXPORT", "LEFTOUTPARTSONEXPORT", leftOut);
+        else if (index != 0)
+            message += ", ";
+        message += counts[index];
     }
-    if (message.IsEmpty())
-        return;
     const String title = LocalizedString::TextOf("DIALOGWARNING");
     const String ok = LocalizedString::TextOf("OK");
     const String none;

@@ -7,9 +7,9 @@
 #include "KIVLib/Application/KIVApplication.h"
 #include "KIVLib/Application/LoadModuleOperation.h"
 #include "KIVLib/Application/LoadPaletteBricksOperation.h"
+#include "KIVLib/Core/BrickPaletteBagLoaderPAXML.h"
 #include "KIVLib/Core/PreferencesStore.h"
 #include "KIVLib/Palettes/BrickPaletteBagLoaderModel.h"
-#include "KIVLib/Core/BrickPaletteBagLoaderPAXML.h"
 #include "Storage/Descriptor.h"
 #include "Storage/File.h"
 #include "Storage/MatchWildcard.h"
@@ -78,6 +78,16 @@ String PaletteNamesText(const PaletteNames& names)
         }
     }
     return text;
+}
+
+// A brick of the design as the all-bricks bag holds it: its parts in the first colour 21.
+RefPointer<BrickPalette::Brick> MakeBrickOfDesign(u32 design, BrickDatabase& database)
+{
+    const RefPointer<BrickPalette::Brick> brick = Make<BrickPalette::Brick>();
+    if (!brick->SetDesignID(design, database) ||
+        !BrickPaletteBagLoaderPAXML::CreateParts(database, *brick, &kAllBricksMaterial, String()))
+        return nullptr;
+    return brick;
 }
 
 using ModuleOperations = BasicArray<RefPointer<LoadModuleOperation>>;
@@ -187,6 +197,9 @@ void KIVApplication::LoadPalettesAndModules()
         }
     }
 
+    // What a model may hold is the whole library, whatever the bags above offer: the
+    // all-bricks bag leaves the designs below 1000 out, and a chosen palette has no such bag.
+    AddLibraryBricks();
     brickPalette->EndUpdate();
     const String names = PaletteNamesText(paletteNames);
     if (const RefPointer<Preferences> store = Preferences::Get())
@@ -253,7 +266,8 @@ bool KIVApplication::LoadModelPalette(const Path& file, PaletteNames* paletteNam
 {
     if (!brickPalette || !brickDatabase || !paletteNames)
         return false;
-    VARO_ASSERT(brickPalette->AreUpdatesHeld(), "a model palette is loaded outside the load that notifies once");
+    VARO_ASSERT(brickPalette->AreUpdatesHeld(),
+                "a model palette is loaded outside the load that notifies once");
     const RefPointer<BrickPalette::Bag> bag = Make<BrickPalette::Bag>();
     BrickPaletteBagLoaderModel loader;
     if (!loader.Load(file, *bag, *brickDatabase, *paletteNames))
@@ -266,7 +280,8 @@ void KIVApplication::EnsureAllBricksBag()
 {
     if (allBricksBagMade || !brickPalette)
         return;
-    VARO_ASSERT(brickPalette->AreUpdatesHeld(), "the all-bricks bag is made outside the load that notifies once");
+    VARO_ASSERT(brickPalette->AreUpdatesHeld(),
+                "the all-bricks bag is made outside the load that notifies once");
     const RefPointer<BrickPalette::Bag> bag = Make<BrickPalette::Bag>();
     bag->name = "Brontel";
     bag->brand = kBrontelBrandValue;
@@ -287,20 +302,31 @@ void KIVApplication::FillBagWithAllBricks(BrickPalette::Bag* bag)
     {
         if (design < kFirstCatalogueDesign)
             continue;
-        const RefPointer<BrickPalette::Brick> brick = Make<BrickPalette::Brick>();
-        if (!brick->SetDesignID(design, *brickDatabase) ||
-            !BrickPaletteBagLoaderPAXML::CreateParts(*brickDatabase, *brick, &kAllBricksMaterial, String()))
-            continue;
-        bag->AddBrick(*brick, 1, *brickDatabase);
+        if (const RefPointer<BrickPalette::Brick> brick = MakeBrickOfDesign(design, *brickDatabase))
+            bag->AddBrick(*brick, 1, *brickDatabase);
     }
     allBricksBagMade = true;
+}
+
+void KIVApplication::AddLibraryBricks()
+{
+    if (!brickPalette || !brickDatabase)
+        return;
+    BasicArray<u32> designs;
+    brickDatabase->GetDesignIDs(designs);
+    for (const u32 design : designs)
+    {
+        if (const RefPointer<BrickPalette::Brick> brick = MakeBrickOfDesign(design, *brickDatabase))
+            brickPalette->AddLibraryBrick(*brick, *brickDatabase);
+    }
 }
 
 void KIVApplication::LoadLibraryGroup(Directory* group)
 {
     if (!group || !brickPalette)
         return;
-    VARO_ASSERT(brickPalette->AreUpdatesHeld(), "a library group is loaded outside the load that notifies once");
+    VARO_ASSERT(brickPalette->AreUpdatesHeld(),
+                "a library group is loaded outside the load that notifies once");
     const RefPointer<OperationQueue> queue = Make<OperationQueue>();
     ModuleOperations operations;
     static_cast<void>(QueueModelFiles(*group, brickDatabase.Get(), *queue, operations, false));

@@ -33,7 +33,8 @@ namespace {
 constexpr u32 kDocumentsFolder = 3;
 constexpr u32 kPictureMaterialKind = 2;
 
-using BrickCounts = BasicMap<RefPointer<PrimitiveElementBrick>, unsigned long, PrimitiveElementBrick::BrickLess>;
+using BrickCounts =
+    BasicMap<RefPointer<PrimitiveElementBrick>, unsigned long, PrimitiveElementBrick::BrickLess>;
 
 String PictureMember(u32 row)
 {
@@ -115,7 +116,8 @@ bool ExportBOMCommand::ExportTo(const Path& target)
         args.parent = memory.Get();
         args.components.Append(name);
         args.create = true;
-        const RefPointer<ZipStorageDirectory> package = ObjectFactory::Get()->Make<ZipStorageDirectory>(&args);
+        const RefPointer<ZipStorageDirectory> package =
+            ObjectFactory::Get()->Make<ZipStorageDirectory>(&args);
         if (package)
         {
             ClearSharedStrings();
@@ -143,7 +145,8 @@ ExportBOMCommand::Rows ExportBOMCommand::CollectRows(Directory* package)
     BrickCounts counts;
     for (const RefPointer<Brick>& brick : scene->GetBricks())
     {
-        const RefPointer<PrimitiveElementBrick> record = RecordAnySceneBrick(*brick, sceneManager->GetBrickDatabase());
+        const RefPointer<PrimitiveElementBrick> record =
+            RecordAnySceneBrick(*brick, sceneManager->GetBrickDatabase());
         ++counts[record];
     }
     // One picture control for every row: making one per row costs more than the picture.
@@ -158,8 +161,9 @@ ExportBOMCommand::Rows ExportBOMCommand::CollectRows(Directory* package)
         if (package)
         {
             picture->SetBricks(BasicArray<RefPointer<PrimitiveElementBrick>>(), 0.0f, 0.0f);
-            picture->AddBrickCopyWithDatabaseView(*record);
-            if (SaveImage(package, member, size, picture.Get()))
+            // A row whose brick cannot be shown names no picture.
+            if (picture->AddBrickCopyWithDatabaseView(*record) &&
+                SaveImage(package, member, size, picture.Get()))
                 row.imagePath = member;
         }
         rows.Append(row);
@@ -167,7 +171,8 @@ ExportBOMCommand::Rows ExportBOMCommand::CollectRows(Directory* package)
     return rows;
 }
 
-ExportBOMCommand::SheetRow_t ExportBOMCommand::MakeRow(const PrimitiveElementBrick& record, u32 quantity) const
+ExportBOMCommand::SheetRow_t ExportBOMCommand::MakeRow(const PrimitiveElementBrick& record,
+                                                       u32 quantity) const
 {
     SheetRow_t row;
     const AbstractPaletteBrick* paletteBrick = record.GetPaletteBrick();

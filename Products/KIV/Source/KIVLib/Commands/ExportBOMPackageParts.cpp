@@ -2,9 +2,9 @@
 
 #include "Base/Bitmap/Bitmap.h"
 #include "Base/Geometry/Vector2.h"
-#include "Platform/Qt/ImageEncoder.h"
 #include "KIVLib/Core/KIVResources.h"
 #include "KIVLib/Palettes/ModelControl.h"
+#include "Platform/Qt/ImageEncoder.h"
 #include "Resources/XMLDOM.h"
 #include "Storage/Directory.h"
 #include "Storage/File.h"
@@ -21,7 +21,8 @@ constexpr const char* kContentTypes = "http://schemas.openxmlformats.org/package
 constexpr const char* kOfficeDocumentRelationshipTypes =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 constexpr const char* kSpreadsheetMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-constexpr const char* kRelationshipsNamespace = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+constexpr const char* kRelationshipsNamespace =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 
 XMLDOMNode* AddPackageElement(XMLDOMNode& parent, const char* name,
                               std::initializer_list<std::pair<const char*, String>> attributes)
@@ -31,6 +32,17 @@ XMLDOMNode* AddPackageElement(XMLDOMNode& parent, const char* name,
         element->SetAttribute(String(attribute), value);
     parent.AddChild(element.Get());
     return element.Get();
+}
+
+// Some pixel of the straight-alpha blue, green, red, alpha picture is not fully transparent.
+bool ShowsAnything(const std::vector<u8>& pixels)
+{
+    for (std::size_t alpha = 3; alpha < pixels.size(); alpha += 4)
+    {
+        if (pixels[alpha] != 0)
+            return true;
+    }
+    return false;
 }
 
 String RelationshipType(const char* kind)
@@ -160,6 +172,10 @@ bool ExportBOMCommand::SaveImage(Directory* package, const String& member, const
         return false;
     // Drawn onto a white clear colour: the edges still hold some of it.
     ImageEncoder::SeparateFromBackground(pixels.data(), width, height, width * 4, 255, 255, 255);
+    // A control whose brick could not be shown draws only the clear colour: a picture of
+    // nothing is no picture of the brick.
+    if (!ShowsAnything(pixels))
+        return false;
     KIVResources::Surface surface;
     surface.width = width;
     surface.height = height;

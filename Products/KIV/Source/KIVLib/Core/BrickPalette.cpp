@@ -24,6 +24,8 @@ constexpr u32 DecorationWidth = 10;
 constexpr double LargestVolumeField = 999999999999.0;
 constexpr u32 LargestOrder = 999;
 constexpr u32 SortByIDDisplayMainGroup = 201;
+// The bucket that tells bricks apart by their designs alone.
+constexpr BrickPaletteBuckets DesignOnlyBucket = 1;
 
 void AppendPadded(String& out, u64 value, u32 width)
 {
@@ -363,8 +365,24 @@ const BrickPalette::Brick* BrickPalette::FindBrickForBucket(const Brick& brick, 
                                                             BrickPaletteBuckets bucket)
 {
     String key;
-    brick.MakeKey(key, database, bucket != 1);
-    return FindKey(key, bucket);
+    brick.MakeKey(key, database, bucket != DesignOnlyBucket);
+    if (const Brick* offered = FindKey(key, bucket))
+        return offered;
+    if (bucket != DesignOnlyBucket)
+        return nullptr;
+    RefPointer<Brick> probe = Make<Brick>();
+    probe->key = key;
+    const auto found = libraryBricks.Find(probe);
+    return found != libraryBricks.end() ? found->Get() : nullptr;
+}
+
+void BrickPalette::AddLibraryBrick(Brick& brick, BrickDatabase& database)
+{
+    brick.key = String();
+    brick.MakeKey(brick.key, database, false);
+    const RefPointer<Brick> candidate(&brick);
+    if (libraryBricks.Find(candidate) == libraryBricks.end())
+        libraryBricks.Insert(candidate);
 }
 
 const BrickPalette::Brick* BrickPalette::FindSceneBrick(const PrimitiveElementBrick& element,

@@ -14,8 +14,8 @@
 #include "Connectivity/AbstractPaletteBrick.h"
 #include "Connectivity/PaletteBrickPart.h"
 #include "Connectivity/StorageScene2.h"
-#include "KIVLib/Core/PaletteBrick.h"
 #include "KIVLib/Core/MaterialGrid.h"
+#include "KIVLib/Core/PaletteBrick.h"
 #include "Storage/Directory.h"
 #include "Storage/Path.h"
 
@@ -146,7 +146,13 @@ public:
     Models::const_iterator GetModelsBegin() const { return models.begin(); }
     Models::const_iterator GetModelsEnd() const { return models.end(); }
 
+    // Keeps a brick of the brick library whether or not a bag offers it, told apart by its
+    // design alone, so that a model holding it loads. Never listed and never announced.
+    void AddLibraryBrick(Brick& brick, BrickDatabase& database);
+
     const Brick* FindBrick(const Brick& brick, BrickDatabase& database);
+    // The design-only bucket falls back on the library's bricks: what a load looks for last
+    // is whether the brick library holds the brick at all.
     const Brick* FindBrickForBucket(const Brick& brick, BrickDatabase& database, BrickPaletteBuckets bucket);
     const Brick* FindSceneBrick(const PrimitiveElementBrick& element, BrickDatabase& database);
     const Brick* FindSceneBrickForBucket(const PrimitiveElementBrick& element, BrickDatabase& database,
@@ -198,6 +204,8 @@ private:
     BrickPaletteBuckets currentBucket;
     BasicMap<BrickPaletteBuckets, Bags> bags;
     BasicMap<BrickPaletteBuckets, Bricks> bricks;
+    // Filled while the palettes load, then only read, also by a model's loading thread.
+    Bricks libraryBricks;
     Models models;
     BasicMap<BrickPaletteBuckets, MaterialGrid> materialGrids;
     bool updatesHeld = false;

@@ -72,11 +72,13 @@ void ShowExportError(const char* messageKey)
 // The renderer of the view's control manager, else the scene manager's shared one.
 Render* HTMLBIRendererOf(BrickConnectSceneControl* view, ControlManager* controls)
 {
-    if (auto* renderControls = dynamic_cast<RenderControlManager*>(controls); renderControls && renderControls->GetRender())
+    if (auto* renderControls = dynamic_cast<RenderControlManager*>(controls);
+        renderControls && renderControls->GetRender())
         return renderControls->GetRender();
     if (view)
     {
-        if (auto* viewControls = dynamic_cast<RenderControlManager*>(view->GetManager()); viewControls && viewControls->GetRender())
+        if (auto* viewControls = dynamic_cast<RenderControlManager*>(view->GetManager());
+            viewControls && viewControls->GetRender())
             return viewControls->GetRender();
         if (view->GetSceneManager())
             return view->GetSceneManager()->GetRender();
@@ -147,6 +149,7 @@ bool HTMLBIGenerator::Generate(Window* window)
     exportFolder = nullptr;
     imagesFolder = nullptr;
     knownElements.Clear();
+    brickImages.Clear();
     if (!ChooseExportFolder(window))
         return false;
     NameOutputs();
@@ -255,7 +258,8 @@ bool HTMLBIGenerator::PrepareImagesFolder()
         return false;
     }
     const RefPointer<Directory> assets = Platform::Get().GetSpecialDirectory(kHTMLBIAssetFolder, true);
-    const RefPointer<Directory> templates = assets ? assets->OpenDirectory(String("Templates"), false) : nullptr;
+    const RefPointer<Directory> templates =
+        assets ? assets->OpenDirectory(String("Templates"), false) : nullptr;
     if (templates && templates->Exists(String("Images")) &&
         !templates->Copy(String("Images"), imagesFolder.Get(), String("Images"), true, true))
     {
@@ -331,7 +335,8 @@ void HTMLBIGenerator::Update()
     }
     BGApplication* application = GetApplication();
     if (progressDialog && application)
-        progressDialog->SetProgress(static_cast<float>(application->GetPosition() + 1), static_cast<float>(eventCount));
+        progressDialog->SetProgress(static_cast<float>(application->GetPosition() + 1),
+                                    static_cast<float>(eventCount));
     if (stepNumber == 1 && !ShowNextStep())
     {
         FailExport("CANNOTGENERATEHTMLBI");
@@ -375,7 +380,8 @@ void HTMLBIGenerator::CollectStepElements(const BasicArray<BIBrick*>& added)
     {
         if (!brick || !brick->IsPrimitive())
             continue;
-        for (const auto& [element, placement] : static_cast<BIBrickPrimitive*>(brick)->GetElementTransformations())
+        for (const auto& [element, placement] :
+             static_cast<BIBrickPrimitive*>(brick)->GetElementTransformations())
         {
             (void)placement;
             if (Part* part = element ? element->GetPart() : nullptr; part && part->GetBrick())
@@ -459,7 +465,8 @@ BasicArray<String> HTMLBIGenerator::CollectPaletteBagNames()
 String HTMLBIGenerator::CreateStep()
 {
     const String name = HTMLBIPage::StepImageName(stepNumber);
-    if (!RenderStepImage(name, Vector2(static_cast<float>(HTMLBIPage::kStepImageWidth), static_cast<float>(HTMLBIPage::kStepImageHeight))))
+    if (!RenderStepImage(name, Vector2(static_cast<float>(HTMLBIPage::kStepImageWidth),
+                                       static_cast<float>(HTMLBIPage::kStepImageHeight))))
         return String();
     return page.MakeStep(stepNumber, CreatePartList(), name);
 }
@@ -474,8 +481,9 @@ bool HTMLBIGenerator::RenderStepImage(const String& name, const Vector2& size)
     picture->width = static_cast<u32>(size.x);
     picture->height = static_cast<u32>(size.y);
     KIVResources::Surface surface;
-    const bool drawn = KIVThumbnails::RenderPicture(sceneControl.Get(), picture->width, picture->height, false, false,
-                                                    renderQueue.Get(), picture->pixels, surface);
+    const bool drawn =
+        KIVThumbnails::RenderPicture(sceneControl.Get(), picture->width, picture->height, false, false,
+                                     renderQueue.Get(), picture->pixels, surface);
     renderQueue->Clear();
     // The file is written by the next tick, or at the end, once its encoding is done.
     return drawn && stepPictures.Add(imagesFolder, name, std::move(picture));
@@ -499,19 +507,26 @@ String HTMLBIGenerator::GetBrickImage(const PrimitiveElementBrick& record)
         // describes a brick without a palette entry of its own.
         const PrimitiveElementBrick* known = knownElements[index].Get();
         if (known->IsSameAs(record) || (!less(known, &record) && !less(&record, known)))
-            return HTMLBIPage::BrickImageName(index);
+            return brickImages[index];
     }
-    const String name = HTMLBIPage::BrickImageName(index);
     // The maps hold the record counted, so the list may count it too.
     knownElements.Append(RefPointer<PrimitiveElementBrick>(const_cast<PrimitiveElementBrick*>(&record)));
+    // The number stays the element's even without a picture; the page names only pictures
+    // that were written.
+    const String name = HTMLBIPage::BrickImageName(index);
+    brickImages.Append(DrawBrickImage(name, record) ? name : String());
+    return brickImages.GetLast();
+}
+
+bool HTMLBIGenerator::DrawBrickImage(const String& name, const PrimitiveElementBrick& record)
+{
     if (!controlManager || !sceneManager)
-        return String();
+        return false;
     const RefPointer<BricksControl> control = Make<BricksControl>(controlManager, sceneManager);
     control->SetMaterialKind(kHTMLBIPictureMaterialKind);
-    if (!control->AddBrickCopyWithDatabaseView(record))
-        return name;
-    const Vector2 side(static_cast<float>(HTMLBIPage::kBrickImageSide), static_cast<float>(HTMLBIPage::kBrickImageSide));
-    return RenderBrickImage(name, side, control.Get()) ? name : String();
+    const Vector2 side(static_cast<float>(HTMLBIPage::kBrickImageSide),
+                       static_cast<float>(HTMLBIPage::kBrickImageSide));
+    return control->AddBrickCopyWithDatabaseView(record) && RenderBrickImage(name, side, control.Get());
 }
 
 bool HTMLBIGenerator::RenderBrickImage(const String& name, const Vector2& size, BricksControl* control)

@@ -33,13 +33,16 @@ class Window;
 // per step and per distinct brick, beside it in an images folder. After the folder is chosen
 // the export runs on the main updater's ticks, one step per tick, under a progress dialog
 // whose CANCEL removes what was written.
-class HTMLBIGenerator : public UpdateObserver, public Notifier<HTMLBIGeneratorObserver>, public PreferencesObserver
+class HTMLBIGenerator : public UpdateObserver,
+                        public Notifier<HTMLBIGeneratorObserver>,
+                        public PreferencesObserver
 {
 public:
-    using ElementCounts = BasicMap<RefPointer<PrimitiveElementBrick>, unsigned long, PrimitiveElementBrick::BrickLess>;
+    using ElementCounts =
+        BasicMap<RefPointer<PrimitiveElementBrick>, unsigned long, PrimitiveElementBrick::BrickLess>;
 
-    HTMLBIGenerator(BrickConnectSceneControl* view, ControlManager* controls, BrickConnectSceneManager* manager,
-                    BGMode* guideMode);
+    HTMLBIGenerator(BrickConnectSceneControl* view, ControlManager* controls,
+                    BrickConnectSceneManager* manager, BGMode* guideMode);
     ~HTMLBIGenerator() override;
 
     // True when an export now runs; the window carries the folder panel (null: on its own).
@@ -75,7 +78,9 @@ private:
     String CreateStep();
     bool RenderStepImage(const String& name, const Vector2& size);
     String CreatePartList();
+    // The name of the element's picture; empty text when none could be made for it.
     String GetBrickImage(const PrimitiveElementBrick& record);
+    bool DrawBrickImage(const String& name, const PrimitiveElementBrick& record);
     bool RenderBrickImage(const String& name, const Vector2& size, BricksControl* control);
     String GetBrickName(const PrimitiveElementBrick& record);
     String CreateElementList();
@@ -89,6 +94,8 @@ private:
     ControlManager* controlManager;
     BrickConnectSceneManager* sceneManager;
     BasicArray<RefPointer<PrimitiveElementBrick>> knownElements;
+    // The picture of each known element, empty text where none was written.
+    BasicArray<String> brickImages;
     RefPointer<RenderQueue> renderQueue;
     u32 eventCount = 0;
     HTMLBIPage page;

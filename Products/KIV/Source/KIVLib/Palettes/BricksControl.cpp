@@ -55,7 +55,17 @@ const BrickDatabase::Brick* BricksControl::FindDatabaseRecord(const AbstractPale
 {
     auto& paletteBrick = const_cast<AbstractPaletteBrick&>(brick);
     BrickDatabase* database = GetSceneManager() ? GetSceneManager()->GetBrickDatabase() : nullptr;
-    if (!database || paletteBrick.GetNumberOfParts() == 0)
+    if (!database)
+        return nullptr;
+    // The brick's own design first, as the palette shows it: the parts of an assembly have
+    // no record of their own.
+    if (const auto* described = dynamic_cast<const BrickPalette::Brick*>(&brick);
+        described && described->designID >= 0)
+    {
+        if (const BrickDatabase::Brick* record = database->GetBrick(static_cast<u32>(described->designID)))
+            return record;
+    }
+    if (paletteBrick.GetNumberOfParts() == 0)
         return nullptr;
     return database->GetBrick(paletteBrick.GetPart(0)->designID);
 }

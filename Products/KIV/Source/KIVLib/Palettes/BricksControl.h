@@ -55,7 +55,7 @@ public:
     bool OnGeometryLoaded() override;
 
 private:
-    // The database's record of the brick's first design; null when it has none.
+    // The database's record of the brick's design, else of its first part's; null when it has none.
     const BrickDatabase::Brick* FindDatabaseRecord(const AbstractPaletteBrick& brick) const;
     void Refresh();
     void UpdateFlexibleMarker();

@@ -26,8 +26,10 @@ const std::map<std::string, std::set<std::string>> FilledPlaceholders = {
     {"UNPLACEABLEBRICKSONLOAD", {"%s"}},      // the number of bricks
     {"LEFTOUTPARTSONLOAD", {"%s"}},           // the number of parts
     {"MISPLACEDBRICKSONLOAD", {"%s"}},        // the number of bricks
+    {"REPOSEDPARTSONLOAD", {"%s"}},           // the number of parts
     {"FALLBACKCOLOURPARTSONEXPORT", {"%s"}},  // the number of parts
     {"LEFTOUTPARTSONEXPORT", {"%s"}},         // the number of parts
+    {"RESTSHAPEPARTSONEXPORT", {"%s"}},       // the number of parts
     {"DOPATCH", {"%s"}},                      // the version offered
     {"BYTESRECEIVED", {"%s1", "%s2", "%s3"}}, // megabytes received, of all, extra text
     {"UPDATEDFILES", {"%s1", "%s2", "%s3"}},  // files done, of all, extra text

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../BuildingView/SceneControlTestSupport.h"
 #include "Base/Platform.h"
 #include "KIVLib/Application/KIVApplication.h"
 #include "KIVLib/Application/KIVUtilities.h"
@@ -11,7 +12,6 @@
 #include "Platform/Qt/RunAlertPaneleUpdateObserver.h"
 #include "Resources/LocalizedTextTable.h"
 #include "Resources/TextLocale.h"
-#include "../BuildingView/SceneControlTestSupport.h"
 #include "Storage/RootDirectory.h"
 #include "Support/TestText.h"
 
@@ -103,11 +103,15 @@ inline constexpr const char* kDocumentTexts[][2] = {
     {"LEFTOUTPARTSONLOAD", "%s left out"},
     {"MISPLACEDBRICKONLOAD", "one misplaced"},
     {"MISPLACEDBRICKSONLOAD", "%s misplaced"},
+    {"REPOSEDPARTONLOAD", "one reposed"},
+    {"REPOSEDPARTSONLOAD", "%s reposed"},
     {"TRUNCATEDONLOAD", "cut short"},
     {"FALLBACKCOLOURPARTONEXPORT", "one grey"},
     {"FALLBACKCOLOURPARTSONEXPORT", "%s grey"},
     {"LEFTOUTPARTONEXPORT", "one not written"},
     {"LEFTOUTPARTSONEXPORT", "%s not written"},
+    {"RESTSHAPEPARTONEXPORT", "one straightened"},
+    {"RESTSHAPEPARTSONEXPORT", "%s straightened"},
     {"AND", "and"},
     {"DIALOGWARNING", "Warning"},
     {"UNABLETOSAVEMODELTO", "cannot save %s"},

@@ -350,6 +350,7 @@ TEST_F(KIVApplicationDocumentTest, TheLoadReportCountsMissingAndUnplaceableBrick
         bool truncated;
         const char* expected;
         u32 misplaced = 0;
+        u32 reposed = 0;
     } cases[] = {
         {1, 0, 0, false, "one missing / Warning"},
         {3, 2, 0, false, "3 missing and 2 unplaceable / Warning"},
@@ -364,11 +365,15 @@ TEST_F(KIVApplicationDocumentTest, TheLoadReportCountsMissingAndUnplaceableBrick
         {0, 0, 1, false, "one misplaced / Warning", 1},
         {1, 0, 3, false, "one missing, one left out and 2 misplaced / Warning", 2},
         {0, 0, 2, false, "2 misplaced / Warning", 5},
+        // Parts moved into a pose their joints allow were kept, and are said apart.
+        {0, 0, 0, false, "one reposed / Warning", 0, 1},
+        {1, 0, 2, true, "one missing, 2 left out and 3 reposed\n\ncut short / Warning", 0, 3},
     };
     for (const auto& test : cases)
     {
         application->messages.clear();
-        application->ShowLoadReport(test.missing, test.unplaceable, test.leftOut, test.truncated, test.misplaced);
+        application->ShowLoadReport(test.missing, test.unplaceable, test.leftOut, test.truncated,
+                                    test.misplaced, test.reposed);
         EXPECT_EQ(application->messages,
                   test.expected ? std::vector<std::string>{test.expected} : std::vector<std::string>{})
             << test.missing << ' ' << test.unplaceable << ' ' << test.leftOut << ' ' << test.truncated;
@@ -384,12 +389,13 @@ TEST_F(KIVApplicationDocumentTest, BricksLeftOutForWhereTheyStoodAreReportedSo)
     builder.Add(*offered, 3001, Matrix3D());
     OfferInPalette(*offered);
     const std::string file = Native("models/far.qbzml");
-    std::ofstream(file) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<QBZML versionMajor=\"5\" versionMinor=\"0\">"
-                           "<Bricks><Brick refID=\"0\" designID=\"3001\"><Part refID=\"10\" designID=\"3001\" "
-                           "materials=\"21\"><Bone refID=\"20\" transformation=\"1,0,0,0,1,0,0,0,1,0,0,0\"/></Part>"
-                           "</Brick><Brick refID=\"1\" designID=\"3001\"><Part refID=\"11\" designID=\"3001\" "
-                           "materials=\"21\"><Bone refID=\"21\" transformation=\"1,0,0,0,1,0,0,0,1,1e20,0,0\"/>"
-                           "</Part></Brick></Bricks></QBZML>\n";
+    std::ofstream(file)
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<QBZML versionMajor=\"5\" versionMinor=\"0\">"
+           "<Bricks><Brick refID=\"0\" designID=\"3001\"><Part refID=\"10\" designID=\"3001\" "
+           "materials=\"21\"><Bone refID=\"20\" transformation=\"1,0,0,0,1,0,0,0,1,0,0,0\"/></Part>"
+           "</Brick><Brick refID=\"1\" designID=\"3001\"><Part refID=\"11\" designID=\"3001\" "
+           "materials=\"21\"><Bone refID=\"21\" transformation=\"1,0,0,0,1,0,0,0,1,1e20,0,0\"/>"
+           "</Part></Brick></Bricks></QBZML>\n";
     const Path path = PathOf(file);
     ASSERT_TRUE(application->LoadModelFile(&path));
     ASSERT_TRUE(WaitForLoad());
@@ -424,7 +430,8 @@ TEST_F(KIVApplicationDocumentTest, LoneAssemblyPartsOfTheShippedMappingAreReport
 {
     PrepareLDrawLoad();
     std::ifstream mappingFile(Native("resources/ldraw.xml"));
-    const std::string mapping((std::istreambuf_iterator<char>(mappingFile)), std::istreambuf_iterator<char>());
+    const std::string mapping((std::istreambuf_iterator<char>(mappingFile)),
+                              std::istreambuf_iterator<char>());
     std::set<std::string> names;
     const std::regex assembly("<Assembly[^]*?</Assembly>");
     const std::regex part("<Part ldraw=\"([^\"]+)\"");
@@ -487,33 +494,38 @@ TEST_F(KIVApplicationDocumentTest, AnLDrawExportWritesUnknownMaterialsInTheFallb
             if (line.rfind("1 ", 0) != 0)
                 continue;
             ++written;
-            fallback += line.rfind("1 " + std::to_string(ModelSaverLDraw::FallbackColour) + " ", 0) == 0 ? 1 : 0;
+            fallback +=
+                line.rfind("1 " + std::to_string(ModelSaverLDraw::FallbackColour) + " ", 0) == 0 ? 1 : 0;
         }
         EXPECT_EQ(written, test.bricks) << "every part is written";
         EXPECT_EQ(fallback, test.fallbackLines);
     }
 }
 
-TEST_F(KIVApplicationDocumentTest, TheLDrawExportReportCountsFallbackColouredAndLeftOutParts)
+TEST_F(KIVApplicationDocumentTest, TheLDrawExportReportCountsFallbackColouredStraightenedAndLeftOutParts)
 {
     const struct
     {
         u32 fallbackColoured;
+        u32 restShaped;
         u32 leftOut;
         const char* expected;
     } cases[] = {
-        {0, 0, nullptr},
-        {1, 0, "one grey / Warning"},
-        {0, 1, "one not written / Warning"},
-        {3, 2, "3 grey and 2 not written / Warning"},
+        {0, 0, 0, nullptr},
+        {1, 0, 0, "one grey / Warning"},
+        {0, 1, 0, "one straightened / Warning"},
+        {0, 0, 1, "one not written / Warning"},
+        {3, 0, 2, "3 grey and 2 not written / Warning"},
+        {0, 4, 1, "4 straightened and one not written / Warning"},
+        {2, 1, 5, "2 grey, one straightened and 5 not written / Warning"},
     };
     for (const auto& test : cases)
     {
         application->messages.clear();
-        application->ShowLDrawExportReport(test.fallbackColoured, test.leftOut);
+        application->ShowLDrawExportReport(test.fallbackColoured, test.restShaped, test.leftOut);
         EXPECT_EQ(application->messages,
                   test.expected ? std::vector<std::string>{test.expected} : std::vector<std::string>{})
-            << test.fallbackColoured << ' ' << test.leftOut;
+            << test.fallbackColoured << ' ' << test.restShaped << ' ' << test.leftOut;
     }
 }
 

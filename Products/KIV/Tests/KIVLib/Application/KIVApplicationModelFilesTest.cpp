@@ -1,8 +1,8 @@
 #include "DocumentTestSupport.h"
 
 #include "Connectivity/Scene.h"
-#include "KIVLib/BuildingView/LuaSceneControl.h"
 #include "KIVLib/Application/SceneBindings.h"
+#include "KIVLib/BuildingView/LuaSceneControl.h"
 #include "KIVLib/Commands/PrintCommand.h"
 #include "KIVLib/Commands/SaveAsCommand.h"
 #include "KIVLib/Commands/SaveCommand.h"
@@ -189,6 +189,46 @@ TEST_F(SaveDuringLoadTest, ANewModelDuringALoadStopsTheLoadFirst)
     EXPECT_TRUE(view->Empty());
     EXPECT_EQ(scene->GetUpdateDepth(), 0u);
     EXPECT_TRUE(application->messages.empty()) << "a stopped load reports nothing";
+}
+
+// The view taking its bricks from the application's own palette, loaded as at start.
+class LibraryBrickLoadTest : public DocumentFixture<>
+{
+protected:
+    LibraryBrickLoadTest() : DocumentFixture("librarybrickload") {}
+
+    void TearDown() override
+    {
+        view->BrickPaletteObserver::Disconnect();
+        Preferences::Get()->RemovePreference(String("PalettePath"));
+        DocumentFixture::TearDown();
+    }
+
+    void TakeBricksFromTheLoadedPalettes()
+    {
+        application->LoadPalettesAndModules();
+        view->BrickPaletteObserver::Disconnect();
+        view->BrickPaletteObserver::Connect(application->GetBrickPalette());
+    }
+};
+
+// A palette path that names no folder leaves every bag out, the all-bricks bag too, so no
+// bag offers the model's brick; the brick library holds it, and so it opens.
+TEST_F(LibraryBrickLoadTest, ABrickOfTheLibraryThatNoBagOffersOpensWithFileOpen)
+{
+    BuildOneBrickModel();
+    const std::string saved = Native("models/unoffered.qbz");
+    ASSERT_TRUE(application->SaveModelToPath(PathOf(saved), KIVApplication::kNoFormatChosen));
+    ASSERT_TRUE(application->NewDocument());
+    Preferences::Get()->SetPreference(String("PalettePath"), String(Native("no palettes").c_str()));
+    TakeBricksFromTheLoadedPalettes();
+    ASSERT_EQ(application->GetBrickPalette()->GetNumberOfBags(), 0u);
+
+    const Path path = PathOf(saved);
+    ASSERT_TRUE(application->LoadModelFile(&path));
+    ASSERT_TRUE(WaitForLoad());
+    EXPECT_EQ(scene->GetBricks().GetSize(), 1u);
+    EXPECT_TRUE(application->messages.empty()) << application->messages.front();
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-#include "KIVLib/Modes/HTMLBIGenerator.h"
 #include "KIVLib/Modes/HTMLBICommand.h"
+#include "KIVLib/Modes/HTMLBIGenerator.h"
 
 #include "../Modes/BGModeTestSupport.h"
 #include "Base/Platform.h"
@@ -14,6 +14,7 @@
 #include "KIVLib/Core/ApplicationServices.h"
 #include "KIVLib/Core/UndoManager.h"
 #include "ModelIO/ModelLoaderQBZML5.h"
+#include "PaletteAssemblies.h"
 #include "Platform/Qt/FilePanelRequest.h"
 #include "Platform/Qt/FilePanelResponder.h"
 #include "Platform/Qt/FilePanels.h"
@@ -33,11 +34,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -187,12 +190,12 @@ protected:
         view->SetRectangle(Vector2(), Vector2(800.0f, 600.0f), false);
         view->GetCamera()->SetView(Vector3(0.0f, 40.0f, 0.0f), Vector3(), Vector3(0.0f, 0.0f, -1.0f));
         view->GetCamera()->UpdateProjection(800.0f, 600.0f);
-        ASSERT_NO_FATAL_FAILURE(
-            ShippedLibrary::PutBrick(*manager, *view->GetScene(), 3001, Vector3(-8.0f, 0.0f, 0.0f), kExportRed));
-        ASSERT_NO_FATAL_FAILURE(
-            ShippedLibrary::PutBrick(*manager, *view->GetScene(), 3001, Vector3(0.0f, 0.0f, 0.0f), kExportRed));
-        ASSERT_NO_FATAL_FAILURE(
-            ShippedLibrary::PutBrick(*manager, *view->GetScene(), 3001, Vector3(8.0f, 0.0f, 0.0f), kExportBlue));
+        ASSERT_NO_FATAL_FAILURE(ShippedLibrary::PutBrick(*manager, *view->GetScene(), 3001,
+                                                         Vector3(-8.0f, 0.0f, 0.0f), kExportRed));
+        ASSERT_NO_FATAL_FAILURE(ShippedLibrary::PutBrick(*manager, *view->GetScene(), 3001,
+                                                         Vector3(0.0f, 0.0f, 0.0f), kExportRed));
+        ASSERT_NO_FATAL_FAILURE(ShippedLibrary::PutBrick(*manager, *view->GetScene(), 3001,
+                                                         Vector3(8.0f, 0.0f, 0.0f), kExportBlue));
         std::vector<Brick*> sceneBricks;
         for (const RefPointer<Brick>& brick : view->GetScene()->GetBricks())
             sceneBricks.push_back(brick.Get());
@@ -238,8 +241,7 @@ protected:
                 "<img src=\"#ImageDir#/#OverviewImage#\" #OverviewImageSize#>#BISteps#"
                 "<ol>#ElementList#</ol>#MaxStepNumber#/#BrickCount#<again>#BISteps#</again>",
                 "<s>#StepNumber#:#PartList#<img src=\"#ImageDir#/#StepImage#\"></s>",
-                "<li>#PaletteName#</li>",
-                "<p>#BrickImage#x#BrickAmount#</p>",
+                "<li>#PaletteName#</li>", "<p>#BrickImage#x#BrickAmount#</p>",
                 "<e>#BrickImage#x#BrickCount#</e>"};
     }
 
@@ -257,9 +259,8 @@ protected:
     {
         const RefPointer<Directory> testAssets = ShippedLibrary::OpenFolder(assets.Native());
         const Platform::SpecialDirectoryProvider shipped = previousAssets;
-        Platform::Get().SetSpecialDirectoryProvider([shipped, testAssets](u32 id, bool user) {
-            return id == 9 ? testAssets : shipped(id, user);
-        });
+        Platform::Get().SetSpecialDirectoryProvider(
+            [shipped, testAssets](u32 id, bool user) { return id == 9 ? testAssets : shipped(id, user); });
         const bool started = generator->Generate(nullptr);
         Platform::Get().SetSpecialDirectoryProvider(previousAssets);
         return started;
@@ -326,9 +327,13 @@ TEST_F(HTMLBIGeneratorGuiTest, ExportsThePageTheStepAndBrickPicturesAndOpensTheP
     EXPECT_TRUE(application.alerts.empty());
 
     const std::string dir = "Building%20Instructions%20%5BNo%20Name%5D-images";
-    const std::string steps = "<s>1:<p>Brick0.pngx1</p><img src=\"" + dir + "/Step1.png\"></s>"
-                              "<s>2:<p>Brick0.pngx1</p><img src=\"" + dir + "/Step2.png\"></s>"
-                              "<s>3:<p>Brick1.pngx1</p><img src=\"" + dir + "/Step3.png\"></s>";
+    const std::string steps = "<s>1:<p>Brick0.pngx1</p><img src=\"" + dir +
+                              "/Step1.png\"></s>"
+                              "<s>2:<p>Brick0.pngx1</p><img src=\"" +
+                              dir +
+                              "/Step2.png\"></s>"
+                              "<s>3:<p>Brick1.pngx1</p><img src=\"" +
+                              dir + "/Step3.png\"></s>";
     EXPECT_EQ(ReadWhole(Output(pageName)), "<title>No Name</title>[]<ul></ul><img src=\"" + dir +
                                                "/Step3.png\" height=\"600\" width=\"800\">" + steps +
                                                "<ol><e>Brick0.pngx2</e><e>Brick1.pngx1</e></ol>3/3<again>" +
@@ -364,10 +369,15 @@ TEST_F(HTMLBIGeneratorGuiTest, AModelNameIsEscapedInThePageAndEncodedInItsFileRe
     ASSERT_TRUE(Generate());
     ASSERT_TRUE(RunToEnd());
     const std::string page = ReadWhole(Output("Building Instructions [#ModelName# & <b>].html"));
-    EXPECT_EQ(page.rfind("<title>&#35;ModelName&#35; &amp; &lt;b&gt;</title>[&#35;ModelName&#35; &amp; &lt;b&gt;]", 0),
-              0u) << page;
-    EXPECT_NE(page.find("src=\"Building%20Instructions%20%5B%23ModelName%23%20%26%20%3Cb%3E%5D-images/Step1.png\""),
-              std::string::npos) << page;
+    EXPECT_EQ(
+        page.rfind("<title>&#35;ModelName&#35; &amp; &lt;b&gt;</title>[&#35;ModelName&#35; &amp; &lt;b&gt;]",
+                   0),
+        0u)
+        << page;
+    EXPECT_NE(
+        page.find("src=\"Building%20Instructions%20%5B%23ModelName%23%20%26%20%3Cb%3E%5D-images/Step1.png\""),
+        std::string::npos)
+        << page;
 }
 
 TEST_F(HTMLBIGeneratorGuiTest, CancelRemovesEverythingWrittenWithoutAnAlert)
@@ -481,6 +491,111 @@ int CountBricksOfPage(const std::string& page, const std::string& entry)
     return bricks;
 }
 
+// The file names of every picture the page names, without the images folder.
+std::set<std::string> PicturesNamedBy(const std::string& page)
+{
+    std::set<std::string> names;
+    const std::regex picture("(Brick|Step)[0-9]+\\.png");
+    for (auto found = std::sregex_iterator(page.begin(), page.end(), picture);
+         found != std::sregex_iterator(); ++found)
+        names.insert(found->str());
+    return names;
+}
+
+// In place of the fixture's bricks, the given ones, one step each; each brick carries a
+// palette brick as one taken from the palette does.
+class HTMLBIGeneratorPaletteBricksGuiTest : public HTMLBIGeneratorGuiTest
+{
+protected:
+    void ExportOneStepEach(const std::vector<Brick*>& sceneBricks)
+    {
+        command->FinalRelease();
+        command = nullptr;
+        generator = nullptr;
+        mode = nullptr;
+        guide = std::make_unique<StepThroughApplication>(view->GetScene());
+        bricks = InstructionBricksOf(sceneBricks);
+        for (const RefPointer<BIBrickPrimitive>& brick : bricks)
+            guide->AddStep({brick.Get()});
+        mode = Make<StepThroughMode>(controls.Get(), window.Get(), view.Get(), guide.get());
+        command = Make<HTMLBICommand>(view.Get(), controls.Get(), manager.Get(), mode.Get(), nullptr);
+        generator = command->GetGenerator();
+        ASSERT_TRUE(Generate());
+        ASSERT_TRUE(RunToEnd());
+        EXPECT_TRUE(application.alerts.empty());
+    }
+
+    void ReplaceTheModel()
+    {
+        bricks.clear();
+        view->GetScene()->Clear();
+    }
+};
+
+TEST_F(HTMLBIGeneratorPaletteBricksGuiTest,
+       EveryAssemblyGetsAPictureInItsColoursAndEveryNamedPictureIsWritten)
+{
+    BrickDatabase& database = *manager->GetBrickDatabase();
+    const std::vector<u32> assemblies = ShippedAssemblyDesigns(database);
+    ASSERT_GE(assemblies.size(), 4u)
+        << "the figure, the turntable, the wheel with its tyre, the steering column";
+    for (u32 design : {75107u, 74340u, 75104u, 73081u})
+        EXPECT_NE(std::find(assemblies.begin(), assemblies.end(), design), assemblies.end()) << design;
+    ReplaceTheModel();
+    const std::vector<Brick*> placed =
+        PutPaletteBricks(*view->GetScene(), database, assemblies, kExportRed, 60.0f);
+    ASSERT_EQ(placed.size(), assemblies.size());
+    ASSERT_NO_FATAL_FAILURE(ExportOneStepEach(placed));
+
+    const std::string page = ReadWhole(Output(pageName));
+    const std::set<std::string> named = PicturesNamedBy(page);
+    for (const std::string& name : named)
+        EXPECT_TRUE(std::filesystem::exists(Output(imagesName + "/" + name)))
+            << name << " is named but not written";
+    for (std::size_t i = 0; i < assemblies.size(); ++i)
+    {
+        const std::string name = "Brick" + std::to_string(i) + ".png";
+        EXPECT_EQ(named.count(name), 1u) << name << "\n" << page;
+        const QImage picture(QString::fromStdString(Output(imagesName + "/" + name)));
+        EXPECT_EQ(picture.size(), QSize(64, 64)) << name;
+        EXPECT_GT(CountColour(picture, false), 20) << name << " shows no red part";
+    }
+}
+
+TEST_F(HTMLBIGeneratorPaletteBricksGuiTest, AnElementWhosePictureCannotBeMadeNamesNoPictureAnywhere)
+{
+    // Two bricks of a palette brick whose design the database does not hold: nothing can
+    // show it, in either step or in the element list.
+    ReplaceTheModel();
+    Scene& scene = *view->GetScene();
+    ASSERT_NO_FATAL_FAILURE(
+        ShippedLibrary::PutBrick(*manager, scene, 3001, Vector3(-8.0f, 0.0f, 0.0f), kExportRed));
+    ASSERT_NO_FATAL_FAILURE(
+        ShippedLibrary::PutBrick(*manager, scene, 3001, Vector3(8.0f, 0.0f, 0.0f), kExportRed));
+    const RefPointer<BrickPalette::Brick> unknown =
+        MakePaletteBrick(*manager->GetBrickDatabase(), 3001, kExportRed);
+    unknown->designID = 999999;
+    unknown->parts[0]->designID = 999998;
+    std::vector<Brick*> placed;
+    for (const RefPointer<Brick>& brick : scene.GetBricks())
+    {
+        auto* kivBrick = dynamic_cast<KIVBrick*>(brick.Get());
+        ASSERT_TRUE(kivBrick);
+        kivBrick->SetPaletteBrick(unknown.Get());
+        placed.push_back(kivBrick);
+    }
+    ASSERT_NO_FATAL_FAILURE(ExportOneStepEach(placed));
+
+    const std::string page = ReadWhole(Output(pageName));
+    EXPECT_NE(page.find("<s>1:<p>x1</p>"), std::string::npos) << page;
+    EXPECT_NE(page.find("<s>2:<p>x1</p>"), std::string::npos) << page;
+    EXPECT_NE(page.find("<ol><e>x2</e></ol>"), std::string::npos) << page;
+    EXPECT_FALSE(std::filesystem::exists(Output(imagesName + "/Brick0.png")));
+    for (const std::string& name : PicturesNamedBy(page))
+        EXPECT_TRUE(std::filesystem::exists(Output(imagesName + "/" + name)))
+            << name << " is named but not written";
+}
+
 // The shipped template of sixteen bricks, whose guide builds sub-assemblies apart after the
 // model's first bricks, in place of the fixture's bricks; exported by the real guide application.
 class HTMLBIGeneratorSubassemblyGuiTest : public HTMLBIGeneratorGuiTest
@@ -511,7 +626,8 @@ protected:
         ASSERT_GE(guideApplication->GenerateAll(), 0);
         guideApplication->NotifyChanged(true);
         guideMode = Make<StepThroughMode>(controls.Get(), window.Get(), view.Get(), guideApplication.Get());
-        guideCommand = Make<HTMLBICommand>(view.Get(), controls.Get(), manager.Get(), guideMode.Get(), nullptr);
+        guideCommand =
+            Make<HTMLBICommand>(view.Get(), controls.Get(), manager.Get(), guideMode.Get(), nullptr);
         generator = guideCommand->GetGenerator();
     }
 
@@ -535,7 +651,8 @@ protected:
         for (int step = 0; step < 40; ++step)
         {
             if (guideApplication->GetSubstepPath().GetSize() > 1 && !added.IsEmpty() &&
-                guideApplication->GetParentGenerator() && guideApplication->GetParentGenerator()->GetCursor() > 1)
+                guideApplication->GetParentGenerator() &&
+                guideApplication->GetParentGenerator()->GetCursor() > 1)
                 return true;
             if (!guideMode->NextStep(true, false, added, true))
                 return false;

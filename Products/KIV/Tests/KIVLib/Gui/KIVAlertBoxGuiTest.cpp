@@ -69,7 +69,7 @@ protected:
         const QMetaObject::Connection answering = QObject::connect(&input, &QTimer::timeout, answer);
         PlatformTest::After(10, [&] {
             input.start(50);
-            watchdog.start(5000);
+            watchdog.start(PlatformTest::kPatienceMilliseconds);
             result = alert->ShowAlert(0, String("Replace the model?"), String("Kivmaker"), String("OK"),
                                       text1, text2, checkValue, checkText);
             watchdog.stop();

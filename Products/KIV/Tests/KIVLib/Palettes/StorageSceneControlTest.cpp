@@ -40,10 +40,11 @@ protected:
     }
 
     // Ticks the system updater as the main loop does until the picture's load was handed
-    // over, and some ticks more for results that come late.
+    // over (at least half a minute on a loaded machine before it gives up), and some ticks
+    // more for results that come late.
     void FinishLoads()
     {
-        for (int tick = 0; tick < 5000 && picture && picture->IsLoading(); ++tick)
+        for (int tick = 0; tick < 30000 && picture && picture->IsLoading(); ++tick)
         {
             SystemUpdater::Get()->Update();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -225,7 +225,8 @@ TEST_F(BrickLibraryConnectionTest, WirePlugTakesItsCableAndNoPin)
     const Matrix3D cable = PlacedAt(Vector3(0.4f, socketY, 0.0f));
     EXPECT_TRUE(Connects(plug, Matrix3D(), FlexibleFamilies::WireCable, cable));
     EXPECT_FALSE(VolumesOverlap(Part(plug), Matrix3D(), Part(FlexibleFamilies::WireCable), cable));
-    const Matrix3D cableEnd = PlacedAt(Vector3(-0.8f - FlexibleFamilies::WireCableLength + 0.4f, socketY, 0.0f));
+    const Matrix3D cableEnd =
+        PlacedAt(Vector3(-0.8f - FlexibleFamilies::WireCableLength + 0.4f, socketY, 0.0f));
     EXPECT_TRUE(Connects(plug, Matrix3D(), FlexibleFamilies::WireCable, cableEnd));
 }
 
@@ -237,23 +238,28 @@ TEST_F(BrickLibraryConnectionTest, FigurePartsFitTogether)
     EXPECT_EQ(OnlyConnection(3814, torso, 3815, torso, ConnectionFieldKind::Fixed).result,
               ConnectionResult::Rigid);
     EXPECT_EQ(
-        OnlyConnection(3815, torso, 3816, PlacedAt(Vector3(0.4f, 1.28f, 0.0f)), ConnectionFieldKind::Fixed)
+        OnlyConnection(3815, torso, 3816, PlacedAt(Vector3(0.42f, 1.12f, 0.0f)), ConnectionFieldKind::Fixed)
             .result,
         ConnectionResult::Rigid);
     EXPECT_EQ(OnlyConnection(3626, PlacedAt(Vector3(0.0f, 2.88f, 0.0f), 0.5f), 3814, torso,
                              ConnectionFieldKind::Fixed)
                   .result,
               ConnectionResult::Rigid);
+    // The arms hang from the torso's arm holes, whose axes rise a little outwards.
+    const auto shoulder = [](float x, float degrees) {
+        Matrix3D placement;
+        placement.SetRotation(Vector3(0.0f, 0.0f, 1.0f), degrees * Pi / 180.0f);
+        placement.SetTranslation(Vector3(x, 2.52f, 0.0f));
+        return placement;
+    };
     EXPECT_EQ(
-        OnlyConnection(3814, torso, 3819, PlacedAt(Vector3(0.7f, 3.03f, 0.0f)), ConnectionFieldKind::Hinge)
-            .result,
+        OnlyConnection(3814, torso, 3819, shoulder(0.62208f, 9.782f), ConnectionFieldKind::Hinge).result,
         ConnectionResult::Free);
     EXPECT_EQ(
-        OnlyConnection(3814, torso, 3818, PlacedAt(Vector3(-0.7f, 3.03f, 0.0f)), ConnectionFieldKind::Hinge)
-            .result,
+        OnlyConnection(3814, torso, 3818, shoulder(-0.62208f, -9.782f), ConnectionFieldKind::Hinge).result,
         ConnectionResult::Free);
     // The hand sits at the wrist, below and in front of the shoulder, its pin up the sleeve.
-    const Matrix3D wrist = TurnedAboutX(-std::atan2(0.41f, 0.84f), Vector3(-0.144f, -0.84f, 0.41f));
+    const Matrix3D wrist = TurnedAboutX(-Pi / 4, Vector3(-0.2f, -0.9116f, 0.6364f));
     EXPECT_EQ(OnlyConnection(3818, Matrix3D(), 3820, wrist, ConnectionFieldKind::Fixed).result,
               ConnectionResult::Rigid);
     EXPECT_EQ(OnlyConnection(41879, Matrix3D(), 3814, PlacedAt(Vector3(0.0f, 0.9588f, 0.0f)),
@@ -261,7 +267,7 @@ TEST_F(BrickLibraryConnectionTest, FigurePartsFitTogether)
                   .result,
               ConnectionResult::Rigid);
     // A leg's foot on a plate's stud turns on that one stud.
-    EXPECT_EQ(OnlyConnection(3023, Matrix3D(), 3816, PlacedAt(Vector3(0.0f, 0.32f + 1.28f, 0.4f)),
+    EXPECT_EQ(OnlyConnection(3023, Matrix3D(), 3816, PlacedAt(Vector3(-0.02f, 0.32f + 1.12f, 0.4f)),
                              ConnectionFieldKind::Planar)
                   .result,
               ConnectionResult::Free);
@@ -349,6 +355,25 @@ TEST_F(BrickLibraryConnectionTest, SkeletonAndRobotFiguresAssembleWithoutCollisi
     }
 }
 
+// The robot's torso has a stud on its back: a 1x1 plate goes onto it with its top facing
+// backwards and holds, free to turn about the one stud, clear of the torso; half a stud
+// aside it finds nothing to hold.
+TEST_F(BrickLibraryConnectionTest, PlateGoesOntoTheRobotTorsosBackStud)
+{
+    const Vector3 studBase(0.0f, 0.7f, -0.28f);
+    const Matrix3D onTheStud = TurnedAboutX(-Pi * 0.5f, studBase);
+    const FieldPairResult pair =
+        OnlyConnection(30375, Matrix3D(), 3024, onTheStud, ConnectionFieldKind::Planar);
+    EXPECT_EQ(pair.result, ConnectionResult::Free);
+    EXPECT_EQ(pair.matchCount, 1u);
+    EXPECT_FALSE(VolumesOverlap(Part(30375), Matrix3D(), Part(3024), onTheStud));
+    for (const Vector3& aside : {Vector3(0.4f, 0.0f, 0.0f), Vector3(0.0f, 0.4f, 0.0f)})
+    {
+        SCOPED_TRACE(testing::Message() << aside.x << ", " << aside.y);
+        EXPECT_FALSE(Connects(30375, Matrix3D(), 3024, TurnedAboutX(-Pi * 0.5f, studBase + aside)));
+    }
+}
+
 // Hair, a cap and a helmet each sit on the head's stud of a whole figure, clear of the head
 // and the torso; off the stud they hold nothing.
 TEST_F(BrickLibraryConnectionTest, FigureWearsHairCapAndHelmet)
@@ -383,10 +408,10 @@ TEST_F(BrickLibraryConnectionTest, FigureFieldsSitAtTheWatchedHeights)
         return heights;
     };
     EXPECT_EQ(heightsOf(3814, ConnectionFieldKind::Fixed, 31), std::vector<float>({1.28f}));
-    EXPECT_EQ(heightsOf(3814, ConnectionFieldKind::Hinge, 201), std::vector<float>({1.43f, 1.43f}));
+    EXPECT_EQ(heightsOf(3814, ConnectionFieldKind::Hinge, 201), std::vector<float>({0.92f, 0.92f}));
     EXPECT_EQ(heightsOf(60115, ConnectionFieldKind::Fixed, 31), std::vector<float>({1.76f}));
     EXPECT_EQ(heightsOf(60115, ConnectionFieldKind::Hinge, 201), std::vector<float>({1.91f, 1.91f}));
-    EXPECT_EQ(heightsOf(3815, ConnectionFieldKind::Fixed, 5), std::vector<float>({0.0f, -0.32f, -0.32f}));
+    EXPECT_EQ(heightsOf(3815, ConnectionFieldKind::Fixed, 5), std::vector<float>({0.0f, -0.48f, -0.48f}));
     EXPECT_EQ(heightsOf(41879, ConnectionFieldKind::Fixed, 5), std::vector<float>({0.9588f}));
 }
 

@@ -7,6 +7,7 @@
 #include "ConnectionFields/ConnectionFieldAxle.h"
 #include "ConnectionFields/ConnectionFieldKind.h"
 #include "Connectivity/ConnectivityWorldLookupTables.h"
+#include "Storage/RegisterStorageFactories.h"
 
 #include <gtest/gtest.h>
 
@@ -183,6 +184,9 @@ void MoveFileTimes(const std::filesystem::path& folder, std::chrono::hours later
 // byte.
 TEST_F(BrickLibraryInstructionDataTest, WritingTheLibraryTwiceGivesTheSameArchive)
 {
+    // A preferences scope of a test earlier in the process takes the storage registrations
+    // with it, and the writer opens its folders through them.
+    RegisterStorageFactories();
     ASSERT_TRUE(WrittenLibrary::Get().written) << WrittenLibrary::Get().writeError;
     BrickCatalog catalog;
     for (const u32 designID : {3001u, 3068u, 60115u, 6266u, 58124u, FlexibleFamilies::WirePlug,

@@ -60,13 +60,13 @@ struct HingePair
 TEST_F(BrickLibraryJointTest, HingesAndSwivelsTurnToTheirLimitsWithoutCollision)
 {
     const HingePair hinges[] = {
-        {2429, 2430, 2, 3, 0.05f - HalfTurn, 0.0f},        // swivel plates, turning outwards
-        {3831, 3830, 6, 7, 0.05f - HalfTurn, 0.0f},        // swivel bricks, turning outwards
-        {3937, 3938, 4, 5, -HalfTurn / 2, HalfTurn / 2},   // hinge brick
-        {4275, 4276, 10, 11, -HalfTurn / 2, HalfTurn / 2}, // hinge plates with fingers
-        {3680, 3679, 8, 9, -HalfTurn, HalfTurn},           // turntable
-        {4592, 4593, 12, 13, -HalfTurn / 4, HalfTurn / 4}, // lever
-        {3829, 3828, 16, 17, -HalfTurn, HalfTurn},         // steering wheel on its column
+        {2429, 2430, 2, 3, 0.05f - HalfTurn, 0.0f},          // swivel plates, turning outwards
+        {3831, 3830, 6, 7, 0.05f - HalfTurn, 0.0f},          // swivel bricks, turning outwards
+        {3937, 3938, 4, 5, -HalfTurn / 2, HalfTurn / 2},     // hinge brick
+        {4275, 4276, 10, 11, -HalfTurn / 2, HalfTurn / 2},   // hinge plates with fingers
+        {3680, 3679, 8, 9, -HalfTurn, HalfTurn},             // turntable
+        {4592, 4593, 12, 13, -HalfTurn / 4, HalfTurn / 4},   // lever
+        {3829, 3828, 16, 17, -HalfTurn, HalfTurn},           // steering wheel on its column
         {60596, 60616, 18, 19, -HalfTurn / 2, HalfTurn / 2}, // door in its frame
     };
     for (const HingePair& hinge : hinges)
@@ -107,8 +107,9 @@ TEST_F(BrickLibraryJointTest, ShutDoorFillsItsFrame)
 {
     const Primitive& frame = Part(60596);
     const Primitive& door = Part(60616);
-    const Matrix3D shut = PlacementOnField(frame, Matrix3D(), FindField(frame, ConnectionFieldKind::Hinge, 18),
-                                           door, FindField(door, ConnectionFieldKind::Hinge, 19), 0.0f);
+    const Matrix3D shut =
+        PlacementOnField(frame, Matrix3D(), FindField(frame, ConnectionFieldKind::Hinge, 18), door,
+                         FindField(door, ConnectionFieldKind::Hinge, 19), 0.0f);
     for (const Vector3& corner : {Vector3(0.0f, 0.0f, 0.0f), Vector3(2.68f, 5.34f, 0.0f)})
     {
         const Vector3 inFrame = corner * shut;
@@ -314,26 +315,32 @@ TEST_F(BrickLibraryJointTest, ShockAbsorberRodSlidesInItsCylinder)
               ConnectionResult::Blocked);
 }
 
-// A bar held in a clip turns and slides in it; across and upright clips both hold it.
+// A bar held in a clip turns and slides in it; both upright clips hold it.
 TEST_F(BrickLibraryJointTest, ClipsHoldBars)
 {
+    // The vertical clip lies flat: it holds an upright bar in its hole, slid either way.
     for (const float slide : {0.0f, 0.8f, -0.96f})
-        for (const float turn : {0.0f, 1.0f})
-        {
-            const Matrix3D bar = TurnedAboutX(turn, Vector3(slide, 0.24f, 0.72f));
-            EXPECT_EQ(PairResult(4085, Matrix3D(), 87994, bar, ConnectionFieldKind::Axle),
-                      ConnectionResult::Free);
-            EXPECT_FALSE(VolumesOverlap(Part(4085), Matrix3D(), Part(87994), bar));
-        }
+    {
+        Matrix3D bar;
+        bar.SetRotationZ(HalfTurn / 2);
+        bar.SetTranslation(Vector3(0.0f, 0.16f + slide, 0.8f));
+        EXPECT_EQ(PairResult(4085, Matrix3D(), 87994, bar, ConnectionFieldKind::Axle),
+                  ConnectionResult::Free);
+        EXPECT_FALSE(VolumesOverlap(Part(4085), Matrix3D(), Part(87994), bar));
+    }
+    EXPECT_FALSE(ConnectionResult::IsConnected(PairResult(
+        4085, Matrix3D(), 87994, TurnedAboutX(0.0f, Vector3(0.0f, 0.16f, 0.8f)), ConnectionFieldKind::Axle)));
     Matrix3D upright;
     upright.SetRotationZ(HalfTurn / 2);
     upright.SetTranslation(Vector3(0.0f, 0.24f, 0.72f));
     EXPECT_EQ(PairResult(61252, Matrix3D(), 87994, upright, ConnectionFieldKind::Axle),
               ConnectionResult::Free);
-    // The handles of plates are bars: a clip holds each between its arms, the plates clear
-    // of each other.
-    const Matrix3D clipUnderSideHandle = PlacedAt(Vector3(0.0f, -0.08f, -0.88f - 0.72f));
-    const Matrix3D clipAtEndHandle = PlacedAt(Vector3(1.28f + 0.72f, -0.08f, 0.0f), -HalfTurn / 2);
+    // The handles of plates are bars: the vertical clip, turned on its side so that its hole
+    // runs along the handle, holds each between its arms, the plates clear of each other.
+    Matrix3D clipUnderSideHandle;
+    clipUnderSideHandle.SetRotationZ(-HalfTurn / 2);
+    clipUnderSideHandle.SetTranslation(Vector3(0.0f, 0.16f, -0.88f - 0.8f));
+    const Matrix3D clipAtEndHandle = TurnedAboutX(HalfTurn / 2, Vector3(1.28f, 0.16f + 0.8f, 0.0f));
     for (const auto& [plate, clip] :
          {std::pair{2540u, clipUnderSideHandle}, std::pair{48336u, clipUnderSideHandle},
           std::pair{60478u, clipAtEndHandle}})
@@ -351,11 +358,13 @@ TEST_F(BrickLibraryJointTest, ClipsHoldBars)
             Matrix3D bar;
             bar.SetRotationZ(tip);
             bar.SetTranslation(Vector3(0.0f, 0.24f + slide, 0.64f));
-            EXPECT_EQ(PairResult(6019, Matrix3D(), 87994, bar, ConnectionFieldKind::Axle), ConnectionResult::Free);
+            EXPECT_EQ(PairResult(6019, Matrix3D(), 87994, bar, ConnectionFieldKind::Axle),
+                      ConnectionResult::Free);
             EXPECT_FALSE(VolumesOverlap(Part(6019), Matrix3D(), Part(87994), bar));
         }
-    EXPECT_FALSE(ConnectionResult::IsConnected(PairResult(
-        6019, Matrix3D(), 87994, TurnedAboutX(0.0f, Vector3(0.0f, 0.24f, 0.64f)), ConnectionFieldKind::Axle)));
+    EXPECT_FALSE(ConnectionResult::IsConnected(PairResult(6019, Matrix3D(), 87994,
+                                                          TurnedAboutX(0.0f, Vector3(0.0f, 0.24f, 0.64f)),
+                                                          ConnectionFieldKind::Axle)));
     // A bar is no axle: it does not hold in an axle hole.
     EXPECT_FALSE(ConnectionResult::IsConnected(
         PairResult(3713, Matrix3D(), 87994, Matrix3D(), ConnectionFieldKind::Axle)));
@@ -442,7 +451,8 @@ TEST_F(BrickLibraryJointTest, WheelsTurnOnWheelHoldersUnderAPlate)
             }
         // Off the pin the wheel holds nothing.
         EXPECT_EQ(PairResult(holder.holder, holderPlace, 4624,
-                             PlacedAt(Vector3(holder.wheelX, holder.pinY + 0.4f, 0.0f)), ConnectionFieldKind::Axle),
+                             PlacedAt(Vector3(holder.wheelX, holder.pinY + 0.4f, 0.0f)),
+                             ConnectionFieldKind::Axle),
                   ConnectionResult::None);
     }
 }

@@ -1,18 +1,21 @@
 #include "GeneratedLibrary.h"
+#include "LDrawLibraryNames.h"
 
 #include "BrickLibrary/LDrawMappingWriter.h"
+#include "Connectivity/StorageScene.h"
+#include "Connectivity/StorageScene2.h"
 #include "KIVLib/Core/KIVModelFiles.h"
+#include "ModelIO/LDrawTestSupport.h"
 #include "ModelIO/ModelLoaderAbstract.h"
 #include "ModelIO/ModelLoaderLDraw.h"
 #include "ModelIO/ModelSaverLDraw.h"
 #include "ModelIO/StoredModelValidator.h"
-#include "Connectivity/StorageScene.h"
-#include "Connectivity/StorageScene2.h"
-#include "ModelIO/LDrawTestSupport.h"
 #include "Storage/RegisterStorageFactories.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -145,6 +148,20 @@ std::vector<float> Numbers(const std::string& line, std::string& file)
     return numbers;
 }
 
+// The name the LDraw library gives a file today: a file it moved, by the name it moved to.
+std::string CurrentLDrawName(const std::string& file)
+{
+    for (const BrickLibraryTest::LDrawDesignNames& design : BrickLibraryTest::LDrawLibraryDesignNames())
+    {
+        for (const std::string& moved : design.moved)
+        {
+            if (moved + ".dat" == file)
+                return design.current + ".dat";
+        }
+    }
+    return file;
+}
+
 // The generated mapping file in a scratch folder that stands for the resources folder.
 class BrickLibraryLDrawImportTest : public ::testing::Test
 {
@@ -234,7 +251,7 @@ TEST_F(BrickLibraryLDrawImportTest, EveryMappedPartImportsAtItsRealPlaceAndExpor
         std::string originalFile;
         const std::vector<float> writtenNumbers = Numbers(writtenLine, writtenFile);
         const std::vector<float> originalNumbers = Numbers(originalLine, originalFile);
-        EXPECT_EQ(writtenFile, originalFile);
+        EXPECT_EQ(writtenFile, CurrentLDrawName(originalFile));
         for (u32 k = 0; k < 14; ++k)
             EXPECT_NEAR(writtenNumbers[k], originalNumbers[k], k < 5 ? 1e-2f : 1e-4f) << "number " << k;
     }
@@ -265,7 +282,8 @@ Vector3 GridPoint(u32 index)
 
 u32 GridIndex(const StorageScene2::Brick& brick)
 {
-    if (brick.parts.IsEmpty() || !brick.parts[0] || brick.parts[0]->bones.IsEmpty() || !brick.parts[0]->bones[0])
+    if (brick.parts.IsEmpty() || !brick.parts[0] || brick.parts[0]->bones.IsEmpty() ||
+        !brick.parts[0]->bones[0])
         return ~0u;
     const Vector3 point = brick.parts[0]->bones[0]->transformation.GetTranslation();
     const long column = std::lround(point.x / GridSpacing);
@@ -486,6 +504,109 @@ TEST_F(BrickLibraryLDrawImportTest, EveryRowOfABrickOfItsOwnOpensAloneAsThatBric
     }
 }
 
+std::string Upper(std::string name)
+{
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::toupper(c); });
+    return name;
+}
+
+// A line of the file an LDraw test writes, and the brick it must open as.
+struct ExpectedLine
+{
+    std::string name;
+    u32 brickDesignID;
+};
+
+// Writes the lines, each at a grid place of its own, opens the file as File > Open does and
+// checks that every line opened as its brick, nothing left out.
+void ExpectEveryLineOpensAsItsBrick(ModelSaverLDraw& saver, const std::vector<ExpectedLine>& lines,
+                                    const std::string& header, const Testing::TemporaryFolder& folder,
+                                    BrickDatabase& database)
+{
+    std::string file = header;
+    for (u32 i = 0; i < lines.size(); ++i)
+        file += MappedPartLine(saver, BrickLibraryTest::PlacedAt(GridPoint(i)), 4, lines[i].name);
+    {
+        std::ofstream out(folder.Child("editor.ldr"), std::ios::binary);
+        out << file;
+    }
+    const RefPointer<StorageScene2> model =
+        OpenAsTheApplicationDoes(PathIn(folder.Native(), "editor.ldr"), database);
+    EXPECT_EQ(model->leftOutOnRead, 0u);
+    EXPECT_EQ(model->bricks.GetSize(), lines.size());
+    const auto byLine = BricksByPlace(*model, static_cast<u32>(lines.size()));
+    for (u32 i = 0; i < lines.size(); ++i)
+    {
+        SCOPED_TRACE(lines[i].name);
+        ASSERT_EQ(byLine[i].size(), 1u) << "bricks made by the line";
+        EXPECT_EQ(byLine[i][0]->designID, lines[i].brickDesignID);
+        EXPECT_TRUE(OpensAsLibraryBrick(*byLine[i][0], database));
+    }
+}
+
+// The names of the LDraw library (read from its files): every design is written under the
+// name its part has there today, and opens under that name and under every name the library
+// moved to it, as written and in capitals; every shortcut file of an assembly, and every file
+// moved to one, opens as the assembly.
+TEST_F(BrickLibraryLDrawImportTest, EveryDesignAndAssemblyOpensUnderEachOfItsLDrawNames)
+{
+    BrickDatabase& database = *BrickLibraryTest::GeneratedLibrary::Get().database;
+    RefPointer<ModelSaverLDraw> saver = Make<ModelSaverLDraw>();
+    ASSERT_TRUE(saver->LoadMapping());
+    std::vector<ExpectedLine> lines;
+    for (const BrickLibraryTest::LDrawDesignNames& design : BrickLibraryTest::LDrawLibraryDesignNames())
+    {
+        SCOPED_TRACE(design.designID);
+        String written;
+        ASSERT_TRUE(saver->GetLDrawName(written, design.designID));
+        EXPECT_EQ(ToStd(written), design.current + ".dat") << "the name an export writes";
+        // A part the library holds only inside an assembly opens with the assembly's other
+        // parts, which EveryBrickAndAssemblyRowOfTheMappingOpensAsItsBrick shows.
+        if (!database.GetBrick(design.designID))
+            continue;
+        std::vector<std::string> names = design.moved;
+        names.push_back(design.current);
+        for (const std::string& name : names)
+        {
+            lines.push_back(ExpectedLine{name + ".dat", design.designID});
+            lines.push_back(ExpectedLine{Upper(name + ".dat"), design.designID});
+        }
+    }
+    for (const BrickLibraryTest::LDrawAssemblyNames& assembly : BrickLibraryTest::LDrawLibraryAssemblyNames())
+    {
+        ASSERT_NE(database.GetBrick(assembly.assemblyID), nullptr) << assembly.assemblyID;
+        for (const std::string& name : assembly.names)
+        {
+            lines.push_back(ExpectedLine{name + ".dat", assembly.assemblyID});
+            lines.push_back(ExpectedLine{Upper(name + ".dat"), assembly.assemblyID});
+        }
+    }
+    ASSERT_GT(lines.size(), 100u);
+    ExpectEveryLineOpensAsItsBrick(*saver, lines, "", resources, database);
+}
+
+// A file as another LDraw editor writes it: its header, part names as that library names
+// them today, some in capitals, and shortcut lines for assemblies, the figure's among them.
+// It opens with every brick, and nothing is reported missing or left out.
+TEST_F(BrickLibraryLDrawImportTest, AFileAsAnotherEditorWritesItOpensWithEveryBrick)
+{
+    BrickDatabase& database = *BrickLibraryTest::GeneratedLibrary::Get().database;
+    RefPointer<ModelSaverLDraw> saver = Make<ModelSaverLDraw>();
+    ASSERT_TRUE(saver->LoadMapping());
+    const std::vector<ExpectedLine> lines = {
+        {"3001.DAT", 3001},     {"3023b.dat", 3023},    {"3023.DAT", 3023},   {"3069B.DAT", 3069},
+        {"6141.dat", 4073},     {"3040b.dat", 3040},    {"4085c.dat", 4085},  {"3829c01.dat", 73081},
+        {"3829C01.DAT", 73081}, {"3829.dat", 73081},    {"76382.dat", 76382}, {"3815c01.dat", 73200},
+        {"3815C01.DAT", 73200}, {"970C00.DAT", 73200},  {"73983.dat", 73983}, {"2429C01.DAT", 73983},
+        {"3937c01.dat", 75102}, {"4624C01.DAT", 75105},
+    };
+    ExpectEveryLineOpensAsItsBrick(
+        *saver, lines,
+        "0 FILE model.ldr\r\n0 Untitled\r\n0 Name: model.ldr\r\n0 Author: someone\r\n"
+        "0 !LDRAW_ORG Unofficial_Model\r\n0 BFC CERTIFY CCW\r\n",
+        resources, database);
+}
+
 // The library holds the wheel only with its tyre, as one assembly brick, and has no brick
 // of the wheel alone: a wheel line alone cannot open and is counted for the load's report;
 // with the tyre's line where the assembly puts it, the two open as the assembly.
@@ -561,7 +682,8 @@ TEST_F(BrickLibraryLDrawImportTest, AModelOfEveryDesignSavedAsLDrawOpensWithEver
         {
             RefPointer<StorageScene2::Part> part = Make<StorageScene2::Part>(entry.designID);
             part->brick = brick.Get();
-            const Primitive& primitive = BrickLibraryTest::GeneratedLibrary::Get().GetPrimitive(entry.designID);
+            const Primitive& primitive =
+                BrickLibraryTest::GeneratedLibrary::Get().GetPrimitive(entry.designID);
             part->materials.Resize(std::max(primitive.GetDecorationFaceCount(), 1u), 0u);
             part->materials[0] = material;
             for (const Matrix3D& boneTransform : entry.boneTransforms)
@@ -606,7 +728,8 @@ TEST_F(BrickLibraryLDrawImportTest, AModelOfEveryDesignSavedAsLDrawOpensWithEver
         const StorageScene2::Brick& saved = *model->bricks[i];
         RefPointer<StorageScene2::Brick> opened = CopyOfBrick(*byPlace[i][0]);
         EXPECT_TRUE(OpensAsLibraryBrick(*opened, database));
-        ASSERT_EQ(StoredModelValidator::ValidateBrick(database, *opened), BrickDatabase::BrickValidation::Valid);
+        ASSERT_EQ(StoredModelValidator::ValidateBrick(database, *opened),
+                  BrickDatabase::BrickValidation::Valid);
         EXPECT_EQ(opened->designID, saved.designID);
         ASSERT_EQ(opened->parts.GetSize(), saved.parts.GetSize());
         for (u32 p = 0; p < saved.parts.GetSize(); ++p)
@@ -620,7 +743,8 @@ TEST_F(BrickLibraryLDrawImportTest, AModelOfEveryDesignSavedAsLDrawOpensWithEver
                 << "part " << p;
             ASSERT_EQ(openedPart.bones.GetSize(), savedPart.bones.GetSize()) << "part " << p;
             for (u32 b = 0; b < savedPart.bones.GetSize(); ++b)
-                EXPECT_TRUE(openedPart.bones[b]->transformation.IsEqual(savedPart.bones[b]->transformation, 2e-3f))
+                EXPECT_TRUE(
+                    openedPart.bones[b]->transformation.IsEqual(savedPart.bones[b]->transformation, 2e-3f))
                     << "part " << p << " bone " << b;
         }
     }

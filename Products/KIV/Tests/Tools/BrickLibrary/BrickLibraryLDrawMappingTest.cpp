@@ -1,4 +1,5 @@
 #include "GeneratedLibrary.h"
+#include "LDrawLibraryNames.h"
 
 #include "Base/Platform.h"
 #include "BrickDatabase/MaterialManual.h"
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -181,16 +183,18 @@ TEST_F(BrickLibraryLDrawMappingTest, EveryBuiltInMaterialHasOneColourRow)
 
 // Every design has one part-name row it is written under (its last) and, under each of its
 // names, exactly one transformation row; no two designs share a name, whatever the case. A
-// design has other rows only for the names earlier libraries wrote it under, so that files
-// written then still read.
+// design has other rows only for the names earlier libraries wrote it under and the names
+// the LDraw library moved to its current one, so that files written with them still read.
 TEST_F(BrickLibraryLDrawMappingTest, EveryDesignHasOneNameAndOneTransformation)
 {
-    const std::map<std::string, u32> formerNames = {{"14226c11.dat", 63141},
-                                                    {"kivmaker-6265.dat", 6265},
-                                                    {"kivmaker-6266.dat", 6266},
-                                                    {"kivmaker-30375.dat", 30375},
-                                                    {"kivmaker-30376.dat", 30376},
-                                                    {"3829.dat", 3829}};
+    std::map<std::string, u32> formerNames = {{"14226c11.dat", 63141},       {"kivmaker-6265.dat", 6265},
+                                              {"kivmaker-6266.dat", 6266},   {"kivmaker-30375.dat", 30375},
+                                              {"kivmaker-30376.dat", 30376}, {"3829.dat", 3829}};
+    for (const LDrawDesignNames& names : LDrawLibraryDesignNames())
+    {
+        for (const std::string& moved : names.moved)
+            formerNames[moved + ".dat"] = names.designID;
+    }
     std::map<u32, std::string> nameOfDesign;
     std::map<std::string, u32> designOfName;
     for (const Row& row : file.bricks)
@@ -224,21 +228,16 @@ TEST_F(BrickLibraryLDrawMappingTest, EveryDesignHasOneNameAndOneTransformation)
 
     // Parts whose LDraw file carries another name today, and parts once exported under names
     // of our own although the LDraw library holds them under their numbers.
-    const std::map<u32, std::string> renamed = {{3040, "3040b.dat"},
-                                                {3665, "3665a.dat"},
-                                                {4073, "6141.dat"},
-                                                {3070, "3070b.dat"},
-                                                {3001, "3001.dat"},
-                                                {3245, "3245c.dat"},
-                                                {3814, "973.dat"},
-                                                {63141, "76384.dat"},
-                                                {6265, "6265.dat"},
-                                                {6266, "6266.dat"},
-                                                {30375, "30375.dat"},
-                                                {30376, "30376.dat"},
-                                                {3829, "3829a.dat"}};
+    const std::map<u32, std::string> renamed = {
+        {3040, "3040b.dat"}, {3665, "3665a.dat"}, {4073, "6141.dat"},   {3070, "3070b.dat"},
+        {3001, "3001.dat"},  {3245, "3245c.dat"}, {3814, "973.dat"},    {63141, "76384.dat"},
+        {6265, "6265.dat"},  {6266, "6266.dat"},  {30375, "30375.dat"}, {30376, "30376.dat"},
+        {3829, "3829a.dat"}};
     for (const auto& [designID, name] : renamed)
         EXPECT_EQ(nameOfDesign[designID], name);
+    // Each is written under the name the LDraw library gives it today.
+    for (const LDrawDesignNames& names : LDrawLibraryDesignNames())
+        EXPECT_EQ(nameOfDesign[names.designID], names.current + ".dat");
     // The play ball, its launcher and its shooter share their numbers with other real parts,
     // which an LDraw file must not show in their place.
     for (const u32 designID : {3u, 41533u, 43121u})
@@ -263,14 +262,22 @@ TEST_F(BrickLibraryLDrawMappingTest, EveryAssemblyIsListedWithItsParts)
     for (const Row& row : file.transformations)
         ++transformationsOfName[row.at("ldraw")];
 
-    ASSERT_EQ(file.assemblies.size(), catalog.GetAssemblies().GetSize());
+    std::set<u32> listed;
+    std::set<std::string> names;
     for (const AssemblyRow& row : file.assemblies)
     {
         const BrickAssembly* assembly = catalog.FindAssembly(Unsigned(row.attributes, "varo"));
         ASSERT_NE(assembly, nullptr);
         SCOPED_TRACE(assembly->designID);
-        EXPECT_EQ(transformationsOfName[row.attributes.at("ldraw")], 1u);
-        EXPECT_EQ(designOfName.count(row.attributes.at("ldraw")), 0u);
+        const std::string& name = row.attributes.at("ldraw");
+        listed.insert(assembly->designID);
+        EXPECT_TRUE(names.insert(Lower(name)).second) << name << " names two assemblies";
+        EXPECT_EQ(transformationsOfName[name], 1u);
+        // Only a part's former name that the LDraw library moved to the assembly is both.
+        if (designOfName.count(name) != 0)
+        {
+            EXPECT_EQ(designOfName[name], assembly->parts[0].designID) << name;
+        }
         ASSERT_EQ(row.parts.size(), assembly->parts.GetSize());
         for (u32 i = 0; i < row.parts.size(); ++i)
         {
@@ -284,6 +291,26 @@ TEST_F(BrickLibraryLDrawMappingTest, EveryAssemblyIsListedWithItsParts)
                             1e-5f);
         }
     }
+    EXPECT_EQ(listed.size(), catalog.GetAssemblies().GetSize());
+}
+
+// Every shortcut file of the LDraw library that stands for one of our assemblies, and every
+// file that library moved to one, has the assembly's row: ours is the first name, the
+// library's current one and its moved ones follow.
+TEST_F(BrickLibraryLDrawMappingTest, EveryAssemblyHasARowUnderEachOfItsLDrawNames)
+{
+    std::map<std::string, u32> assemblyOfName;
+    for (const AssemblyRow& row : file.assemblies)
+        assemblyOfName[Lower(row.attributes.at("ldraw"))] = Unsigned(row.attributes, "varo");
+    for (const LDrawAssemblyNames& assembly : LDrawLibraryAssemblyNames())
+    {
+        SCOPED_TRACE(assembly.assemblyID);
+        for (const std::string& name : assembly.names)
+            EXPECT_EQ(assemblyOfName[name + ".dat"], assembly.assemblyID) << name;
+    }
+    // Ours, kept for the files that name them.
+    for (const char* ours : {"973c00.dat", "970c00.dat", "2429c01.dat", "3829c01.dat"})
+        EXPECT_EQ(assemblyOfName.count(ours), 1u) << ours;
 }
 
 // A design placed in a model, written as an LDraw line through its name and correction and
@@ -398,7 +425,20 @@ TEST_F(BrickLibraryLDrawMappingTest, TheMappingReaderTakesEveryDesignBothWays)
         for (u32 i = 0; i < 16; ++i)
             EXPECT_FLOAT_EQ(outward->second.m[i], inward->second.m[i]) << i;
     }
-    EXPECT_EQ(importAssemblies.GetSize(), catalog.GetAssemblies().GetSize());
+    EXPECT_EQ(importAssemblies.GetSize(), file.assemblies.size());
+    for (const LDrawAssemblyNames& assembly : LDrawLibraryAssemblyNames())
+    {
+        for (const std::string& name : assembly.names)
+        {
+            // The way older editors write it.
+            std::string upper = name + ".DAT";
+            std::transform(upper.begin(), upper.end(), upper.begin(),
+                           [](unsigned char c) { return std::toupper(c); });
+            const LdrawMapXMLLoader::Assembly* found = importAssemblies.Lookup(String(upper.c_str()));
+            ASSERT_NE(found, nullptr) << upper;
+            EXPECT_EQ(found->designID, assembly.assemblyID) << upper;
+        }
+    }
     for (const Row& row : file.materials)
         EXPECT_TRUE(colours.Contains(Unsigned(row, "varo"))) << row.at("varo");
 }

@@ -62,6 +62,12 @@ const SlabCase Slabs[] = {
                                            {Vector2(0.4f, 0.8f), Vector2(0.8f, 0.4f), Vector2(0.8f, 0.8f)});
      },
      0.08f * 0.4f, Vector3(-0.2f, 0.4f, 0.4f), Vector3(0.2f, 0.8f, 0.8f)},
+    // Its top over the slot's side and its rim on the floor lie on the ball.
+    {"half of a dome split by a slot",
+     [] { return MechanicalShapes::MakeDomeHalf(Vector3(), 0.32f, 0.08f, 0.08f); }, -1.0f,
+     Vector3(0.08f, 0.08f, -std::sqrt(0.32f * 0.32f - 2.0f * 0.08f * 0.08f)),
+     Vector3(std::sqrt(0.32f * 0.32f - 0.08f * 0.08f), std::sqrt(0.32f * 0.32f - 0.08f * 0.08f),
+             std::sqrt(0.32f * 0.32f - 2.0f * 0.08f * 0.08f))},
 };
 
 class MechanicalSlabTest : public ::testing::TestWithParam<SlabCase>
@@ -107,6 +113,26 @@ TEST(MechanicalShapesTest, HoleGoesThroughWhereAsked)
     EXPECT_GT(solid->faceNormal.x, 0.99f);
     // Outside the outline, past its slanted inner side, there is nothing.
     EXPECT_FALSE(CastRay(web, Vector3(1.0f, 0.5f, 0.6f), along).has_value());
+}
+
+// The dome's half is round where the ball is and flat along the slot and on the floor: a ray
+// down beside the slot meets the ball, one across meets the slot's face square on.
+TEST(MechanicalShapesTest, DomeHalfIsRoundBesideAFlatSlot)
+{
+    const Vector3 center(0.0f, 0.24f, 0.0f);
+    const BrickMesh half = MechanicalShapes::MakeDomeHalf(center, 0.32f, 0.08f, 0.32f);
+    const auto top = CastRay(half, Vector3(0.2f, 2.0f, 0.0f), Vector3(0.0f, -1.0f, 0.0f));
+    ASSERT_TRUE(top.has_value());
+    EXPECT_NEAR(2.0f - top->distance, center.y + std::sqrt(0.32f * 0.32f - 0.2f * 0.2f), 0.005f);
+    const auto side = CastRay(half, Vector3(-1.0f, 0.4f, 0.0f), Vector3(1.0f, 0.0f, 0.0f));
+    ASSERT_TRUE(side.has_value());
+    EXPECT_NEAR(side->distance, 1.08f, 1e-4f);
+    EXPECT_LT(side->faceNormal.x, -0.99f);
+    // Nothing in the slot, nor below the floor.
+    EXPECT_FALSE(CastRay(half, Vector3(0.0f, 2.0f, 0.0f), Vector3(0.0f, -1.0f, 0.0f)).has_value());
+    EXPECT_FALSE(CastRay(half, Vector3(-1.0f, 0.3f, 0.0f), Vector3(1.0f, 0.0f, 0.0f)).has_value());
+    // A floor above the ball's reach leaves nothing.
+    EXPECT_TRUE(MechanicalShapes::MakeDomeHalf(center, 0.32f, 0.08f, 0.6f).IsEmpty());
 }
 
 } // namespace

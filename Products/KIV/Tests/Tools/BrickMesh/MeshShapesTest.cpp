@@ -36,6 +36,25 @@ struct ClosedShapeCase
 constexpr float SlopeSection = 0.96f * 0.96f + 0.64f * (0.96f + 0.32f) * 0.5f;
 
 const ClosedShapeCase ClosedShapes[] = {
+    {"rounded loft of ellipses",
+     [] {
+         return MeshShapes::MakeRoundedLoft(BasicArray<Vector3>({{0.0f, 0.4f, 0.2f}, {0.5f, 0.4f, 0.2f}}),
+                                            2.0f, 32);
+     },
+     PolygonArea(1.0f, 32) * 0.4f * 0.2f * 0.5f,
+     1e-3f,
+     {-0.4f, 0, -0.2f},
+     {0.4f, 0.5f, 0.2f}},
+    {"rounded loft narrowing upwards",
+     [] {
+         return MeshShapes::MakeRoundedLoft(BasicArray<Vector3>({{0.0f, 0.4f, 0.2f}, {1.0f, 0.2f, 0.1f}}),
+                                            2.0f, 32);
+     },
+     // A frustum: a third of the height times both ends' areas and their mean.
+     PolygonArea(1.0f, 32) * 0.08f * 1.75f / 3.0f,
+     1e-3f,
+     {-0.4f, 0, -0.2f},
+     {0.4f, 1.0f, 0.2f}},
     {"box",
      [] {
          return MeshShapes::MakeBox({0, 0, 0}, {1.6f, 0.96f, 3.2f});
@@ -102,8 +121,8 @@ const ClosedShapeCase ClosedShapes[] = {
      {0.4f, 0.96f, 0.4f}},
     {"revolved outline with a socket underneath",
      [] {
-         return MeshShapes::MakeRevolved({0, 0, 0}, {0, 1, 0},
-                                         {{0, 0.3f}, {0.2f, 0.3f}, {0.2f, 0}, {0.5f, 0}, {0.5f, 1}, {0, 1}}, 16);
+         return MeshShapes::MakeRevolved(
+             {0, 0, 0}, {0, 1, 0}, {{0, 0.3f}, {0.2f, 0.3f}, {0.2f, 0}, {0.5f, 0}, {0.5f, 1}, {0, 1}}, 16);
      },
      PolygonArea(0.5f, 16) - PolygonArea(0.2f, 16) * 0.3f,
      1e-3f,
@@ -131,7 +150,7 @@ const ClosedShapeCase ClosedShapes[] = {
          return MeshShapes::MakeThread({0, 0, 0}, {0, 1, 0}, 0.3f, 0.5f, 0.075f, 0.04f, 0.3f, 1.05f, 24);
      },
      // The section swept round its centroid's circle three times.
-     0.2f * (0.075f + 0.04f) * 2.0f * Pi * (0.3f + 0.2f * (0.15f + 0.16f) / (3.0f * 0.23f)) * 3.0f *
+     0.2f * (0.075f + 0.04f) * 2.0f * Pi*(0.3f + 0.2f * (0.15f + 0.16f) / (3.0f * 0.23f)) * 3.0f *
          (std::sin(Pi / 12.0f) / (Pi / 12.0f)),
      1e-2f,
      {-0.5f, 0, -0.5f},
