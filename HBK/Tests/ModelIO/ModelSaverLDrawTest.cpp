@@ -323,20 +323,20 @@ TEST_F(ModelSaverLDrawTest, BentFlexiblePartsWrittenInTheirRestShapeAreCounted)
         {
             RefPointer<New::Brick> brick = Make<New::Brick>();
             brick->designID = parts[0].design;
-            for (const FlexPart& spec : parts)
+            for (const FlexPart& flex : parts)
             {
-                RefPointer<New::Part> part = Make<New::Part>(spec.design);
+                RefPointer<New::Part> part = Make<New::Part>(flex.design);
                 part->materials.Append(21u);
                 part->brick = brick.Get();
-                const Primitive* primitive = database.Get()->GetPrimitive(spec.design);
-                for (u32 index = 0; index < spec.bones; ++index)
+                const Primitive* primitive = database.Get()->GetPrimitive(flex.design);
+                for (u32 index = 0; index < flex.bones; ++index)
                 {
                     RefPointer<New::Bone> bone = Make<New::Bone>();
                     bone->transformation = placement;
                     if (primitive)
                         bone->transformation *= primitive->GetBone(index).transformation;
-                    if (index == spec.changedBone)
-                        bone->transformation *= spec.change;
+                    if (index == flex.changedBone)
+                        bone->transformation *= flex.change;
                     bone->part = part.Get();
                     part->bones.Append(bone);
                 }
