@@ -2,6 +2,7 @@
 
 #include "Base/CString.h"
 #include "Base/TextEncoding.h"
+#include "ModelIO/LDrawUnits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -245,9 +246,7 @@ void LDrawQBZContext::ReadTransformation(const char** attributes)
 
 void LDrawQBZContext::ReadAssemblyPart(const char** attributes)
 {
-    // The numbers in the order of an LDraw placement: x y z, then the columns a b c, d e f,
-    // g h i. A number the row leaves out counts as 0.
-    static constexpr u32 Elements[12] = {12, 13, 14, 0, 1, 2, 4, 5, 6, 8, 9, 10};
+    // The numbers in the order of an LDraw part line; a number the row leaves out counts as 0.
     static constexpr const char* Keys[12] = {"m0", "m1", "m2", "m3", "m4",  "m5",
                                              "m6", "m7", "m8", "m9", "m10", "m11"};
     String ldrawName;
@@ -279,7 +278,7 @@ void LDrawQBZContext::ReadAssemblyPart(const char** attributes)
     }
     Matrix3D placement;
     for (u32 index = 0; index < 12; ++index)
-        placement.m[Elements[index]] = numbers[index];
+        placement.m[LDrawUnits::PartLineElements[index]] = numbers[index];
     CheckAssemblyJoint(joint, jointValid);
     AddAssemblyPart(LdrawMapXMLLoader::AssemblyPart{ldrawName, colour, placement, joint});
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Base/Geometry/Vector3.h"
+#include "Base/Types.h"
 
 namespace VARO {
 
@@ -13,6 +14,9 @@ struct LDrawUnits
     static constexpr float ModelUnitsPerLDU = 1.0f / PerModelUnit;
     // The sign each axis takes between LDraw's frame and ours; the flip is its own inverse.
     static constexpr float AxisFlip[3] = {1.0f, -1.0f, -1.0f};
+    // Where a part line's twelve numbers go in a Matrix3D: x y z into the translation, then
+    // a b c into the first column, d e f into the second, g h i into the third.
+    static constexpr u32 PartLineElements[12] = {12, 13, 14, 0, 1, 2, 4, 5, 6, 8, 9, 10};
 
     // A point or a move in LDraw units and axes, in ours; and back.
     static Vector3 FromLDraw(const Vector3& ldraw)

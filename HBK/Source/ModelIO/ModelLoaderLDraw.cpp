@@ -511,15 +511,13 @@ bool ModelLoaderLDraw::ParsePartLine(const String& rest, u32& colour, Matrix3D& 
     if (!pieces[0].ParseUInt32(colour, position))
         return false;
 
-    // x y z, then a b c into the first column, d e f into the second, g h i into the third.
-    static constexpr u32 Elements[12] = {12, 13, 14, 0, 1, 2, 4, 5, 6, 8, 9, 10};
     matrix.SetIdentity();
     for (u32 index = 0; index < 12; ++index)
     {
         float value = 0.0f;
         position = 0;
         if (pieces[index + 1].ParseFloat(value, position) && std::isfinite(value))
-            matrix.m[Elements[index]] = value;
+            matrix.m[LDrawUnits::PartLineElements[index]] = value;
     }
     name = pieces[13];
     fullName = TextFromField(rest, 13);

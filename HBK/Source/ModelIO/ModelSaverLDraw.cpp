@@ -281,10 +281,9 @@ void ModelSaverLDraw::WritePart(String& text, const Matrix3D& rigidTransformatio
         ++fallbackColourCount;
     if (restShapedParts.Contains(&part))
         ++restShapeCount;
-    static constexpr u32 Elements[12] = {12, 13, 14, 0, 1, 2, 4, 5, 6, 8, 9, 10};
     text.Append("1 ");
     text.Append(colour);
-    for (u32 element : Elements)
+    for (u32 element : LDrawUnits::PartLineElements)
     {
         text.Append(" ");
         text.Append(placement.m[element]);

@@ -234,12 +234,11 @@ void AddDesign(MappingRows& rows, const BrickDesign& design)
 // then the three columns.
 void SetPlacement(XMLDOMNode& row, const Matrix3D& placement)
 {
-    static constexpr u32 Elements[] = {12, 13, 14, 0, 1, 2, 4, 5, 6, 8, 9, 10};
     for (u32 i = 0; i < 12; ++i)
     {
         char name[8];
         std::snprintf(name, sizeof(name), "m%u", i);
-        row.SetAttribute(String(name), Number(placement.m[Elements[i]]));
+        row.SetAttribute(String(name), Number(placement.m[LDrawUnits::PartLineElements[i]]));
     }
 }
 

@@ -285,9 +285,8 @@ public:
             Matrix3D placement;
             EXPECT_TRUE(saver.GetLDrawTransformation(placement, places[index], part.name));
             std::string line = "1 " + std::to_string(part.colour);
-            static constexpr u32 Elements[12] = {12, 13, 14, 0, 1, 2, 4, 5, 6, 8, 9, 10};
             char number[32];
-            for (u32 element : Elements)
+            for (u32 element : LDrawUnits::PartLineElements)
             {
                 std::snprintf(number, sizeof(number), " %.6f", static_cast<double>(placement.m[element]));
                 line += number;

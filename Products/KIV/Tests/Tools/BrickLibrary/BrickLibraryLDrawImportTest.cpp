@@ -6,6 +6,7 @@
 #include "Connectivity/StorageScene2.h"
 #include "KIVLib/Core/KIVModelFiles.h"
 #include "ModelIO/LDrawTestSupport.h"
+#include "ModelIO/LDrawUnits.h"
 #include "ModelIO/ModelLoaderAbstract.h"
 #include "ModelIO/ModelLoaderLDraw.h"
 #include "ModelIO/ModelSaverLDraw.h"
@@ -338,9 +339,8 @@ std::string MappedPartLine(ModelSaverLDraw& saver, const Matrix3D& world, u32 co
     Matrix3D placement;
     EXPECT_TRUE(saver.GetLDrawTransformation(placement, world, String(name.c_str()))) << name;
     std::string line = "1 " + std::to_string(colour);
-    static constexpr u32 Elements[12] = {12, 13, 14, 0, 1, 2, 4, 5, 6, 8, 9, 10};
     char number[32];
-    for (u32 element : Elements)
+    for (u32 element : LDrawUnits::PartLineElements)
     {
         std::snprintf(number, sizeof(number), " %.6f", static_cast<double>(placement.m[element]));
         line += number;

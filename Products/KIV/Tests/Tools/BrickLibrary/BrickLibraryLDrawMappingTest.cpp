@@ -5,6 +5,7 @@
 #include "BrickDatabase/MaterialManual.h"
 #include "BrickDatabase/MaterialTables.h"
 #include "BrickLibrary/LDrawMappingWriter.h"
+#include "ModelIO/LDrawUnits.h"
 #include "ModelIO/LdrawMapXMLLoader.h"
 #include "Resources/XMLDOM.h"
 #include "Storage/Directory.h"
@@ -285,10 +286,9 @@ TEST_F(BrickLibraryLDrawMappingTest, EveryAssemblyIsListedWithItsParts)
             EXPECT_EQ(designOfName[part.at("ldraw")], assembly->parts[i].designID);
             EXPECT_EQ(colours.count(Unsigned(part, "color")), 1u) << "colour " << part.at("color");
             const Matrix3D& placement = assembly->parts[i].placement;
-            const u32 elements[] = {12, 13, 14, 0, 1, 2, 4, 5, 6, 8, 9, 10};
             for (u32 k = 0; k < 12; ++k)
-                EXPECT_NEAR(Float(part, ("m" + std::to_string(k)).c_str(), 99.0f), placement.m[elements[k]],
-                            1e-5f);
+                EXPECT_NEAR(Float(part, ("m" + std::to_string(k)).c_str(), 99.0f),
+                            placement.m[LDrawUnits::PartLineElements[k]], 1e-5f);
         }
     }
     EXPECT_EQ(listed.size(), catalog.GetAssemblies().GetSize());
