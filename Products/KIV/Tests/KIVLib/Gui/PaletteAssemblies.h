@@ -1,11 +1,11 @@
 #pragma once
 
 #include "BrickDatabase/BrickDatabase.h"
-#include "BrickDatabase/Primitive.h"
 #include "Connectivity/Scene.h"
 #include "Connectivity/StorageScene2.h"
 #include "Connectivity/StorageToSceneMaps.h"
 #include "KIVLib/Core/BrickPalette.h"
+#include "KIVLib/Core/BrickPaletteBagLoaderPAXML.h"
 #include "KIVLib/Core/KIVBrick.h"
 
 #include <gtest/gtest.h>
@@ -30,31 +30,19 @@ inline std::vector<u32> ShippedAssemblyDesigns(BrickDatabase& database)
     return assemblies;
 }
 
-// A palette brick of the design as a palette bag makes one: the parts and poses of the
-// database's record, every surface in `material`.
+// A palette brick of the design as a bag file's element naming `material` makes one: the
+// parts and poses of the database's record, each part's first colour `material`.
 inline RefPointer<BrickPalette::Brick> MakePaletteBrick(BrickDatabase& database, u32 design, u32 material)
 {
     const RefPointer<BrickPalette::Brick> brick = Make<BrickPalette::Brick>();
-    brick->designID = static_cast<s32>(design);
-    if (const BrickDatabase::Brick* record = database.GetBrick(design))
-    {
-        for (const BrickDatabase::Part& entry : record->parts)
-        {
-            const RefPointer<BrickPalette::Part> part = Make<BrickPalette::Part>();
-            part->designID = entry.designID;
-            part->boneTransformations = entry.boneTransforms;
-            const Primitive* primitive = database.GetPrimitive(entry.designID);
-            const u32 surfaces = primitive ? primitive->GetDecorationFaceCount() : 0;
-            part->materials.Resize(surfaces > 1 ? surfaces : 1, material);
-            brick->parts.Append(part);
-        }
-    }
+    EXPECT_TRUE(brick->SetDesignID(design, database)) << design;
+    EXPECT_TRUE(BrickPaletteBagLoaderPAXML::CreateParts(database, *brick, &material, String())) << design;
     brick->MakeKey(brick->key, database, true);
     return brick;
 }
 
-// Puts each design into the empty scene, `spacing` apart along x, every surface in
-// `material`, each brick carrying its palette brick as one taken from the palette does.
+// Puts each design into the empty scene, `spacing` apart along x, coloured by
+// MakePaletteBrick, each brick carrying its palette brick as one taken from the palette does.
 inline std::vector<Brick*> PutPaletteBricks(Scene& scene, BrickDatabase& database,
                                             const std::vector<u32>& designs, u32 material, float spacing)
 {
