@@ -125,13 +125,29 @@ protected:
         ASSERT_TRUE(saver->LoadMapping()) << ToStd(saver->GetErrorText());
     }
 
-    // An LDraw part line of the colour: the world placement in LDraw's numbers, through the
-    // export's correction of the name.
-    std::string PartLine(const Matrix3D& world, u32 colour, const std::string& name) const
+    // An LDraw part line of the colour under `name`: the world placement in LDraw's numbers,
+    // through the export's correction of `correctionOf`, the mapping's own name of the design.
+    std::string PartLine(const Matrix3D& world, u32 colour, const std::string& name,
+                         const String& correctionOf) const
     {
         Matrix3D placement;
-        EXPECT_TRUE(saver->GetLDrawTransformation(placement, world, String(name.c_str()))) << name;
+        EXPECT_TRUE(saver->GetLDrawTransformation(placement, world, correctionOf)) << ToStd(correctionOf);
         return PartLineOf(placement, colour, name);
+    }
+
+    // The mapping's name whose correction a line of the row's design or assembly takes: the
+    // design's own, or the assembly's first part's, which places the assembly.
+    String CorrectionName(const LDrawLibraryName& row) const
+    {
+        String name;
+        if (row.opens == LDrawNameOpens::Design)
+            saver->GetLDrawName(name, row.id);
+        for (const auto& [assemblyName, assembly] : mapping->GetAssemblyMap())
+        {
+            if (row.opens == LDrawNameOpens::Assembly && assembly.designID == row.id && name.IsEmpty())
+                name = assembly.parts[0].name;
+        }
+        return name;
     }
 
     static std::string PartLineOf(const Matrix3D& placement, u32 colour, const std::string& name)
@@ -233,7 +249,7 @@ TEST_F(BrickLibraryLDrawNamesTest, EveryNameOfTheLDrawLibraryOpensAsItsDesignAnd
                 Matrix3D placement;
                 placement.SetTranslation(LDrawUnits::ToLDraw(place.GetTranslation()));
                 file += row.opens == LDrawNameOpens::Nothing ? PartLineOf(placement, 4, name)
-                                                             : PartLine(place, 4, name);
+                                                             : PartLine(place, 4, name, CorrectionName(row));
                 others += row.opens == LDrawNameOpens::Nothing ? 1 : 0;
                 continue;
             }
@@ -242,7 +258,7 @@ TEST_F(BrickLibraryLDrawNamesTest, EveryNameOfTheLDrawLibraryOpensAsItsDesignAnd
             {
                 const LdrawMapXMLLoader::AssemblyPart& part = assembly->parts[index];
                 file += PartLine(place * part.transformation, part.colour,
-                                 index == partIndex ? name : ToStd(part.name));
+                                 index == partIndex ? name : ToStd(part.name), part.name);
             }
         }
     }
@@ -322,14 +338,13 @@ TEST_F(BrickLibraryLDrawNamesTest, AFigureUnderTodaysAndOlderNamesOpensAsOurFigu
             ASSERT_NE(designID, nullptr) << ToStd(part.name);
             const auto name = namings[place]->find(*designID);
             ASSERT_NE(name, namings[place]->end()) << *designID;
-            file += PartLine(at * part.transformation, part.colour, name->second);
+            file += PartLine(at * part.transformation, part.colour, name->second, part.name);
             if (*designID != 3814)
                 continue;
             // The head 24 LDU over the torso's origin, along the torso's up: the middle column of
             // its LDraw turn, the line's numbers b, e and h.
             Matrix3D torso;
-            ASSERT_TRUE(
-                saver->GetLDrawTransformation(torso, at * part.transformation, String(name->second.c_str())));
+            ASSERT_TRUE(saver->GetLDrawTransformation(torso, at * part.transformation, part.name));
             const u32* element = LDrawUnits::PartLineElements;
             const Vector3 down(torso.m[element[4]], torso.m[element[7]], torso.m[element[10]]);
             Matrix3D head = torso;
