@@ -84,8 +84,8 @@ const struct
     // The steering column's stand alone: under its bare number that library holds the stand
     // with its wheel.
     {3829, "3829a", KeptOtherwise},
-    // Designs whose earlier LDraw file that library now marks obsolete, naming the part it
-    // is today otherwise.
+    // Designs whose own LDraw file that library now marks obsolete: the part it holds today
+    // carries a letter.
     {3660, "3660b", KeptOtherwise},
     {3815, "3815b", KeptOtherwise},
     {3816, "3816c", KeptOtherwise},
