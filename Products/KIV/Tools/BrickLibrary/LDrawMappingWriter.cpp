@@ -13,6 +13,8 @@
 #include <numbers>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace VARO {
 
@@ -21,88 +23,129 @@ namespace {
 using LibraryXML::AddElement;
 using LibraryXML::Number;
 
+// What the LDraw library keeps under the bare number of a design it names otherwise.
+enum BareNumber
+{
+    // A stub "0 ~Moved to <the design's name>": older editors wrote the design under it.
+    MovedToTheName,
+    // Another file; where it reads as the design, the tables below say so.
+    KeptOtherwise,
+};
+
 // Our numbers whose LDraw file has another name today.
 const struct
 {
     u32 designID;
     const char* name;
+    BareNumber number;
 } LDrawRenames[] = {
-    {3040, "3040b"},
-    {3665, "3665a"},
-    {4073, "6141"},
-    {3070, "3070b"},
-    {3069, "3069b"},
-    {3068, "3068b"},
-    {3062, "3062b"},
-    {3794, "3794b"},
-    {3626, "3626b"},
-    {60616, "60616a"},
-    {2412, "2412a"},
-    {2436, "2436a"},
-    {2453, "2453a"},
-    {3023, "3023b"},
-    {3044, "3044b"},
-    {3048, "3048b"},
-    {32064, "32064a"},
-    {32123, "32123a"},
-    {3648, "3648b"},
-    {3650, "3650c"},
-    {3660, "3660a"},
-    {3678, "3678a"},
-    {3709, "3709b"},
-    {3747, "3747a"},
-    {3755, "3755a"},
-    {3839, "3839b"},
-    {4032, "4032a"},
-    {4081, "4081b"},
-    {4085, "4085c"},
-    {4185, "4185a"},
-    {41879, "41879a"},
-    {4275, "4275b"},
-    {4276, "4276b"},
-    {4864, "4864b"},
-    {4865, "4865a"},
-    {48729, "48729a"},
-    {60481, "60481a"},
-    {73590, "73590b"},
+    {3040, "3040b", MovedToTheName},
+    {3665, "3665a", MovedToTheName},
+    {4073, "6141", MovedToTheName},
+    {3070, "3070b", KeptOtherwise},
+    {3069, "3069b", MovedToTheName},
+    {3068, "3068b", MovedToTheName},
+    {3062, "3062b", MovedToTheName},
+    {3794, "3794b", KeptOtherwise},
+    {3626, "3626b", MovedToTheName},
+    {60616, "60616a", KeptOtherwise},
+    {2412, "2412a", MovedToTheName},
+    {2436, "2436a", MovedToTheName},
+    {2453, "2453a", MovedToTheName},
+    {3023, "3023b", MovedToTheName},
+    {3044, "3044b", MovedToTheName},
+    {3048, "3048b", MovedToTheName},
+    {32064, "32064a", MovedToTheName},
+    {32123, "32123a", MovedToTheName},
+    {3648, "3648b", MovedToTheName},
+    {3650, "3650c", MovedToTheName},
+    {3678, "3678a", MovedToTheName},
+    {3709, "3709b", MovedToTheName},
+    {3747, "3747a", MovedToTheName},
+    {3755, "3755a", MovedToTheName},
+    {3839, "3839b", MovedToTheName},
+    {4032, "4032a", MovedToTheName},
+    {4081, "4081b", MovedToTheName},
+    {4085, "4085c", MovedToTheName},
+    {4185, "4185a", MovedToTheName},
+    {41879, "41879a", MovedToTheName},
+    {4275, "4275b", MovedToTheName},
+    {4276, "4276b", MovedToTheName},
+    {4864, "4864b", MovedToTheName},
+    {4865, "4865a", MovedToTheName},
+    {48729, "48729a", MovedToTheName},
+    {60481, "60481a", MovedToTheName},
+    {73590, "73590b", MovedToTheName},
     // Numbers the LDraw library files under another part: the 1x2x2 brick's current mould,
     // the figure's torso and the string with its end studs, complete.
-    {3245, "3245c"},
-    {3814, "973"},
-    {63141, "76384"},
+    {3245, "3245c", KeptOtherwise},
+    {3814, "973", KeptOtherwise},
+    {63141, "76384", KeptOtherwise},
     // The steering column's stand alone: under its bare number that library holds the stand
     // with its wheel.
-    {3829, "3829a"},
+    {3829, "3829a", KeptOtherwise},
+    // Designs whose own LDraw file that library now marks obsolete: the part it holds today
+    // carries a letter.
+    {3660, "3660b", KeptOtherwise},
+    {3815, "3815b", KeptOtherwise},
+    {3816, "3816c", KeptOtherwise},
+    {3817, "3817c", KeptOtherwise},
+    {2454, "2454b", KeptOtherwise},
 };
 
-// Files the LDraw library keeps as stubs whose first line is "0 ~Moved to <current>": an
-// editor of an older library wrote the part under the first name. A name moved to a design's
-// or an assembly's current name reads as that design or assembly.
+// Other stubs of the LDraw library ("0 ~Moved to <target>"), as its files have them: an
+// editor of an older library wrote the part under the first name. A stub reads as what its
+// target reads as, through any chain of stubs.
 const struct
 {
     const char* moved;
-    const char* current;
+    const char* target;
 } LDrawMovedNames[] = {
-    {"3040", "3040b"},    {"3665", "3665a"},     {"4073", "6141"},    {"3069", "3069b"},
-    {"3068", "3068b"},    {"3062", "3062b"},     {"3626", "3626b"},   {"2412", "2412a"},
-    {"2436", "2436a"},    {"2453", "2453a"},     {"3023", "3023b"},   {"3044", "3044b"},
-    {"3048", "3048b"},    {"32064", "32064a"},   {"32123", "32123a"}, {"3648", "3648b"},
-    {"3650", "3650c"},    {"3660", "3660a"},     {"3678", "3678a"},   {"3709", "3709b"},
-    {"3747", "3747a"},    {"3755", "3755a"},     {"3839", "3839b"},   {"4032", "4032a"},
-    {"4081", "4081b"},    {"4085", "4085c"},     {"4185", "4185a"},   {"41879", "41879a"},
-    {"4275", "4275b"},    {"4276", "4276b"},     {"4864", "4864b"},   {"4865", "4865a"},
-    {"48729", "48729a"},  {"60481", "60481a"},   {"73590", "73590b"}, {"3829", "3829c01"},
-    {"2429c01", "73983"}, {"970c00", "3815c01"},
+    {"3829", "3829c01"}, {"2429c01", "73983"}, {"970c00", "3815c01"}, {"3660", "3660a"},  {"3070", "3070a"},
+    {"3794", "3794a"},   {"2431b", "2431"},    {"57", "3045"},        {"40", "3046"},     {"238", "3048b"},
+    {"28", "3062b"},     {"205", "32073"},     {"924", "32192"},      {"151", "32316"},   {"153", "32526"},
+    {"9", "3460"},       {"101", "3623"},      {"19", "3624"},        {"123", "3641"},    {"47", "3659"},
+    {"199", "3675"},     {"248", "3676"},      {"262", "3811"},       {"970", "3815"},    {"971", "3816"},
+    {"972", "3817"},     {"982", "3818"},      {"981", "3819"},       {"983", "3820"},    {"3829b", "3828"},
+    {"97", "3830"},      {"96", "3831"},       {"3945", "3839b"},     {"2748", "3857"},   {"293", "3867"},
+    {"120", "40490"},    {"157", "4070"},      {"174", "4081b"},      {"161", "4085c"},   {"178", "4175"},
+    {"732", "4255"},     {"234", "4286"},      {"300", "44294"},      {"299", "4589"},    {"298", "4592"},
+    {"297", "4593"},     {"4601", "4624"},     {"376", "4733"},       {"373", "6019"},    {"404", "6541"},
+    {"391", "6558"},     {"9326", "973"},      {"321", "2412"},       {"4265c", "32123"}, {"56", "3660"},
+    {"100", "3665"},     {"2455", "3755"},     {"95", "2748"},        {"179", "4073"},
+};
+
+// Other moulds of our designs in the LDraw library: a builder does not tell them apart, so
+// they read as the design, which is written under its one name.
+const struct
+{
+    u32 designID;
+    const char* name;
+} OtherMoulds[] = {
+    {2412, "2412b"},   {2436, "2436b"},   {2453, "2453b"},   {2454, "2454a"},   {3040, "3040a"},
+    {3044, "3044a"},   {3044, "3044c"},   {3048, "3048a"},   {3062, "3062a"},   {3068, "3068a"},
+    {3069, "3069a"},   {3070, "3070a"},   {32064, "32064b"}, {32064, "32064c"}, {32064, "32064d"},
+    {32123, "32123b"}, {3245, "3245a"},   {3245, "3245b"},   {3626, "3626a"},   {3626, "3626c"},
+    {3648, "3648a"},   {3650, "3650a"},   {3650, "3650b"},   {3665, "3665b"},   {3678, "3678b"},
+    {3747, "3747b"},   {3755, "3755b"},   {3794, "3794a"},   {3816, "3816b"},   {3817, "3817b"},
+    {3839, "3839a"},   {4032, "4032b"},   {4081, "4081a"},   {4085, "4085a"},   {4085, "4085b"},
+    {4185, "4185b"},   {41879, "41879b"}, {4275, "4275a"},   {4276, "4276a"},   {4864, "4864a"},
+    {4865, "4865b"},   {48729, "48729b"}, {60481, "60481b"}, {60616, "60616b"}, {73590, "73590a"},
 };
 
 // Assemblies that the LDraw library names otherwise than our first name for them: the
-// hinge plate's and the figure's hips' shortcuts were renamed there, and the torso with its
-// arms and hands, first named here after its parts, has a shortcut of its own.
+// hinge plate's, the figure's hips' and the lever's shortcuts were renamed there (the hips'
+// also have a second name), and the torso with its arms and hands, first named here after
+// its parts, has a shortcut of its own.
 const struct
 {
     const char* ours;
     const char* current;
-} AssemblyLDrawNames[] = {{"2429c01", "73983"}, {"970c00", "3815c01"}, {"973c00", "76382"}};
+} AssemblyLDrawNames[] = {{"2429c01", "73983"},
+                          {"970c00", "3815c01"},
+                          {"970c00", "73200b"},
+                          {"973c00", "76382"},
+                          {"73587", "73587a"}};
 
 // Designs numbered like real parts that they are not: the play ball's launcher and shooter,
 // the ball itself, the robot's neck and arm, and the flexible rod; and the electric wire's
@@ -119,15 +162,24 @@ const struct
 // Names earlier libraries exported these designs under: files written then still read
 // back. Under their own names the figure parts took the frame of a design without a
 // measured one. The stand's bare number is also the whole steering column's today (LDraw
-// moved it there): beside the wheel's line it reads as the stand, alone as the whole.
+// moved it there): beside the wheel's line it reads as the stand, alone as the whole. The
+// other names with numbers are LDraw's files of the part that it now marks obsolete.
 const struct
 {
     u32 designID;
     const char* name;
     bool unmeasured;
-} FormerNames[] = {{63141, "14226c11", false},      {6265, "kivmaker-6265", true},
-                   {6266, "kivmaker-6266", true},   {30375, "kivmaker-30375", true},
-                   {30376, "kivmaker-30376", true}, {3829, "3829", false}};
+} FormerNames[] = {{63141, "14226c11", false},
+                   {6265, "kivmaker-6265", true},
+                   {6266, "kivmaker-6266", true},
+                   {30375, "kivmaker-30375", true},
+                   {30376, "kivmaker-30376", true},
+                   {3829, "3829", false},
+                   {3660, "3660a", false},
+                   {3815, "3815", false},
+                   {3816, "3816", false},
+                   {3817, "3817", false},
+                   {2454, "2454", false}};
 
 AString FileName(const char* stem)
 {
@@ -158,16 +210,48 @@ std::string Lowered(const AString& name)
     return text;
 }
 
-// The names LDraw's stubs move to `current`, with ".dat".
-BasicArray<AString> NamesMovedTo(const AString& current)
+// Every stub of the LDraw library, the renames' and the others, as lowered file names: the
+// stub, then its target.
+std::vector<std::pair<std::string, std::string>> LDrawStubs()
 {
-    BasicArray<AString> names;
-    for (const auto& moved : LDrawMovedNames)
+    std::vector<std::pair<std::string, std::string>> stubs;
+    for (const auto& rename : LDrawRenames)
     {
-        if (Lowered(FileName(moved.current)) == Lowered(current))
-            names.Append(FileName(moved.moved));
+        if (rename.number == MovedToTheName)
+            stubs.emplace_back(Lowered(FileName(std::to_string(rename.designID).c_str())),
+                               Lowered(FileName(rename.name)));
     }
-    return names;
+    for (const auto& moved : LDrawMovedNames)
+        stubs.emplace_back(Lowered(FileName(moved.moved)), Lowered(FileName(moved.target)));
+    return stubs;
+}
+
+// The names whose stubs lead, directly or through other stubs, to one of `names`; none of
+// `names` itself.
+BasicArray<AString> NamesMovedTo(const BasicArray<AString>& names)
+{
+    static const std::vector<std::pair<std::string, std::string>> stubs = LDrawStubs();
+    std::set<std::string> reached;
+    std::vector<std::string> pending;
+    for (const AString& name : names)
+    {
+        if (reached.insert(Lowered(name)).second)
+            pending.push_back(Lowered(name));
+    }
+    BasicArray<AString> moved;
+    while (!pending.empty())
+    {
+        const std::string target = pending.back();
+        pending.pop_back();
+        for (const auto& [stub, to] : stubs)
+        {
+            if (to != target || !reached.insert(stub).second)
+                continue;
+            pending.push_back(stub);
+            moved.Append(AString(stub.c_str()));
+        }
+    }
+    return moved;
 }
 
 void MappingRows::AddTransformation(const AString& name, const Matrix3D& correction)
@@ -212,22 +296,33 @@ void AddBrickRow(MappingRows& rows, const AString& name, u32 designID, const Mat
     rows.AddTransformation(name, correction);
 }
 
-// A design's former names and the names LDraw moved to its current one come first: reading
-// the file, the last row of a design is the name it is written under.
+// A design's other names come first, each of them read as the design: the names earlier
+// libraries wrote it under, other moulds of it, and the names LDraw's stubs lead from to any
+// of its names. Reading the file, the last row of a design is the name it is written under.
 void AddDesign(MappingRows& rows, const BrickDesign& design)
 {
+    const Matrix3D correction = LDrawMappingWriter::GetCorrection(design);
+    BasicArray<AString> names;
     for (const auto& former : FormerNames)
     {
         if (former.designID != design.designID)
             continue;
-        AddBrickRow(rows, FileName(former.name), design.designID,
-                    former.unmeasured ? LDrawMappingWriter::GetUnmeasuredCorrection(design)
-                                      : LDrawMappingWriter::GetCorrection(design));
+        names.Append(FileName(former.name));
+        AddBrickRow(rows, names.GetLast(), design.designID,
+                    former.unmeasured ? LDrawMappingWriter::GetUnmeasuredCorrection(design) : correction);
+    }
+    for (const auto& mould : OtherMoulds)
+    {
+        if (mould.designID != design.designID)
+            continue;
+        names.Append(FileName(mould.name));
+        AddBrickRow(rows, names.GetLast(), design.designID, correction);
     }
     const AString current = LDrawMappingWriter::GetLDrawName(design.designID);
-    for (const AString& moved : NamesMovedTo(current))
-        AddBrickRow(rows, moved, design.designID, LDrawMappingWriter::GetCorrection(design));
-    AddBrickRow(rows, current, design.designID, LDrawMappingWriter::GetCorrection(design));
+    names.Append(current);
+    for (const AString& moved : NamesMovedTo(names))
+        AddBrickRow(rows, moved, design.designID, correction);
+    AddBrickRow(rows, current, design.designID, correction);
 }
 
 // The twelve numbers of a placement in the order of an LDraw part line: the translation,
@@ -264,8 +359,8 @@ void SetJoint(XMLDOMNode& row, const AssemblyPart& part)
     row.SetAttribute(String("max"), LibraryXML::ExactNumber(part.joint.maximum));
 }
 
-// Every name an LDraw file may give the assembly: ours, the LDraw library's current one, and
-// the names that library moved to either.
+// Every name an LDraw file may give the assembly: ours, the LDraw library's current ones, and
+// the names that library's stubs lead from to any of them.
 BasicArray<AString> AssemblyNames(const BrickAssembly& assembly)
 {
     BasicArray<AString> names;
@@ -283,11 +378,8 @@ BasicArray<AString> AssemblyNames(const BrickAssembly& assembly)
         if (assembly.ldrawName == AString(renamed.ours))
             add(FileName(renamed.current));
     }
-    for (u32 index = 0; index < names.GetSize(); ++index)
-    {
-        for (const AString& moved : NamesMovedTo(names[index]))
-            add(moved);
-    }
+    for (const AString& moved : NamesMovedTo(names))
+        add(moved);
     return names;
 }
 

@@ -196,6 +196,12 @@ TEST_F(BrickLibraryLDrawMappingTest, EveryDesignHasOneNameAndOneTransformation)
         for (const std::string& moved : names.moved)
             formerNames[moved + ".dat"] = names.designID;
     }
+    // The LDraw library's other names of our designs, but for the current ones among them.
+    for (const LDrawLibraryName& name : LDrawLibraryOtherNames())
+    {
+        if (name.opens == LDrawNameOpens::Design && !name.written)
+            formerNames[name.name + ".dat"] = name.id;
+    }
     std::map<u32, std::string> nameOfDesign;
     std::map<std::string, u32> designOfName;
     for (const Row& row : file.bricks)
@@ -247,6 +253,14 @@ TEST_F(BrickLibraryLDrawMappingTest, EveryDesignHasOneNameAndOneTransformation)
     // number went out of that library.
     for (const auto& [designID, name] : nameOfDesign)
         EXPECT_EQ(formerNames.count(name), 0u) << designID;
+    // Other bricks of the LDraw library, near ours in name, are none of ours.
+    for (const LDrawLibraryName& name : LDrawLibraryOtherNames())
+    {
+        if (name.opens == LDrawNameOpens::Nothing)
+        {
+            EXPECT_EQ(designOfName.count(Lower(name.name + ".dat")), 0u) << name.name;
+        }
+    }
 }
 
 // Every assembly is listed with its parts, named and coloured as the rows above know them,
@@ -307,6 +321,14 @@ TEST_F(BrickLibraryLDrawMappingTest, EveryAssemblyHasARowUnderEachOfItsLDrawName
         SCOPED_TRACE(assembly.assemblyID);
         for (const std::string& name : assembly.names)
             EXPECT_EQ(assemblyOfName[name + ".dat"], assembly.assemblyID) << name;
+    }
+    for (const LDrawLibraryName& name : LDrawLibraryOtherNames())
+    {
+        const auto found = assemblyOfName.find(name.name + ".dat");
+        if (name.opens == LDrawNameOpens::Assembly)
+            EXPECT_TRUE(found != assemblyOfName.end() && found->second == name.id) << name.name;
+        else
+            EXPECT_TRUE(found == assemblyOfName.end()) << name.name;
     }
     // Ours, kept for the files that name them.
     for (const char* ours : {"973c00.dat", "970c00.dat", "2429c01.dat", "3829c01.dat"})

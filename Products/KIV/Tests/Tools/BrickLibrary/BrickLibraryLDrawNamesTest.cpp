@@ -1,0 +1,393 @@
+#include "GeneratedLibrary.h"
+#include "LDrawLibraryNames.h"
+
+#include "BrickLibrary/LDrawMappingWriter.h"
+#include "Connectivity/StorageScene2.h"
+#include "ModelIO/LDrawTestSupport.h"
+#include "ModelIO/LDrawUnits.h"
+#include "ModelIO/ModelLoaderAbstract.h"
+#include "ModelIO/ModelLoaderLDraw.h"
+#include "ModelIO/ModelSaverLDraw.h"
+#include "ModelIO/StoredModelValidator.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace VARO;
+using namespace VARO::ModelIOTest;
+using namespace VARO::BrickLibraryTest;
+
+namespace LDrawNamesTest {
+
+// Lines and bricks on a grid far wider than any design: where a brick stands tells the line
+// it came from. The same grid in LDraw's units tells where an exported line stands.
+constexpr u32 GridColumns = 20;
+constexpr float GridSpacing = 80.0f;
+
+Vector3 GridPoint(u32 index)
+{
+    return Vector3(GridSpacing * static_cast<float>(index % GridColumns), 0.0f,
+                   GridSpacing * static_cast<float>(index / GridColumns));
+}
+
+// The grid place of a point in our units; ~0u off the grid.
+u32 GridIndex(const Vector3& point)
+{
+    const long column = std::lround(point.x / GridSpacing);
+    const long row = std::lround(point.z / GridSpacing);
+    if (column < 0 || column >= static_cast<long>(GridColumns) || row < 0)
+        return ~0u;
+    return static_cast<u32>(row) * GridColumns + static_cast<u32>(column);
+}
+
+// The bricks of a model by the grid place their first part stands on.
+std::vector<std::vector<const StorageScene2::Brick*>> BricksByPlace(const StorageScene2& model, u32 places)
+{
+    std::vector<std::vector<const StorageScene2::Brick*>> byPlace(places);
+    for (const RefPointer<StorageScene2::Brick>& brick : model.bricks)
+    {
+        u32 index = ~0u;
+        if (brick && !brick->parts.IsEmpty() && brick->parts[0] && !brick->parts[0]->bones.IsEmpty())
+            index = GridIndex(brick->parts[0]->bones[0]->transformation.GetTranslation());
+        EXPECT_LT(index, places) << "a brick off the grid";
+        if (index < places)
+            byPlace[index].push_back(brick.Get());
+    }
+    return byPlace;
+}
+
+// The names of an exported LDraw file's part lines by the grid place they stand on.
+std::vector<std::vector<std::string>> WrittenNamesByPlace(const std::string& text, u32 places)
+{
+    std::vector<std::vector<std::string>> byPlace(places);
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+    {
+        std::istringstream fields(line);
+        int type = 0;
+        u32 colour = 0;
+        float numbers[12] = {};
+        std::string name;
+        fields >> type >> colour;
+        for (float& number : numbers)
+            fields >> number;
+        fields >> name;
+        if (type != 1 || !fields)
+            continue;
+        const Vector3 translation = LDrawUnits::FromLDraw(Vector3(numbers[0], numbers[1], numbers[2]));
+        const u32 index = GridIndex(translation);
+        EXPECT_LT(index, places) << line;
+        if (index < places)
+            byPlace[index].push_back(name);
+    }
+    return byPlace;
+}
+
+std::string Upper(std::string name)
+{
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::toupper(c); });
+    return name;
+}
+
+std::string Lower(std::string name)
+{
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    return name;
+}
+
+bool Contains(const std::vector<std::string>& names, const std::string& name)
+{
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// The generated mapping file in the scratch folder that stands for the resources folder,
+// and both directions of it as the import and the export read it.
+class BrickLibraryLDrawNamesTest : public LDrawTest
+{
+protected:
+    void SetUp() override
+    {
+        LDrawTest::SetUp();
+        ASSERT_TRUE(GeneratedLibrary::Get().loaded);
+        AString text;
+        ASSERT_TRUE(LDrawMappingWriter::Write(LibraryCatalog(), text));
+        resources.Write("ldraw.xml", std::string(text.GetData(), text.GetLength()));
+        ASSERT_TRUE(mapping->LoadMapping()) << ToStd(mapping->GetLastError());
+        ASSERT_TRUE(saver->LoadMapping()) << ToStd(saver->GetErrorText());
+    }
+
+    // An LDraw part line of the colour under `name`: the world placement in LDraw's numbers,
+    // through the export's correction of `correctionOf`, the mapping's own name of the design.
+    std::string PartLine(const Matrix3D& world, u32 colour, const std::string& name,
+                         const String& correctionOf) const
+    {
+        Matrix3D placement;
+        EXPECT_TRUE(saver->GetLDrawTransformation(placement, world, correctionOf)) << ToStd(correctionOf);
+        return PartLineOf(placement, colour, name);
+    }
+
+    // The mapping's name whose correction a line of the row's design or assembly takes: the
+    // design's own, or the assembly's first part's, which places the assembly.
+    String CorrectionName(const LDrawLibraryName& row) const
+    {
+        String name;
+        if (row.opens == LDrawNameOpens::Design)
+            saver->GetLDrawName(name, row.id);
+        for (const auto& [assemblyName, assembly] : mapping->GetAssemblyMap())
+        {
+            if (row.opens == LDrawNameOpens::Assembly && assembly.designID == row.id && name.IsEmpty())
+                name = assembly.parts[0].name;
+        }
+        return name;
+    }
+
+    static std::string PartLineOf(const Matrix3D& placement, u32 colour, const std::string& name)
+    {
+        std::string line = "1 " + std::to_string(colour);
+        char number[32];
+        for (u32 element : LDrawUnits::PartLineElements)
+        {
+            std::snprintf(number, sizeof(number), " %.6f", static_cast<double>(placement.m[element]));
+            line += number;
+        }
+        return line + " " + name + "\r\n";
+    }
+
+    // An assembly of the mapping with a part of the design, and that part's index; null
+    // when no assembly holds the design.
+    const LdrawMapXMLLoader::Assembly* AssemblyWith(u32 designID, u32& partIndex) const
+    {
+        for (const auto& [name, assembly] : mapping->GetAssemblyMap())
+        {
+            for (u32 index = 0; index < assembly.parts.GetSize(); ++index)
+            {
+                const u32* design = mapping->GetBrickMap().Lookup(assembly.parts[index].name);
+                if (design != nullptr && *design == designID)
+                {
+                    partIndex = index;
+                    return &assembly;
+                }
+            }
+        }
+        return nullptr;
+    }
+
+    // Opens the file as File > Open does: the format-trying loader, then the database's
+    // validation, which must leave every brick it read valid.
+    RefPointer<StorageScene2> Open(const std::string& name, const std::string& text)
+    {
+        BrickDatabase& database = *GeneratedLibrary::Get().database;
+        RefPointer<ModelLoaderAbstract> loader = Make<ModelLoaderAbstract>(&database);
+        RefPointer<StorageScene2> model = Make<StorageScene2>();
+        EXPECT_TRUE(loader->Load(resources.Write(name, text), *model, ModelLoader::LoadSkipJoints));
+        EXPECT_EQ(loader->GetDecidingAttempt(), ModelLoaderAbstract::LDrawAttempt);
+        EXPECT_EQ(StoredModelValidator::ValidateBricks(database, *model), 0u);
+        return model;
+    }
+
+    // The model through the LDraw export, as the file's text.
+    std::string Export(const StorageScene2& model, const std::string& name)
+    {
+        EXPECT_TRUE(saver->Save(PathIn(resources.Native(), name), model)) << ToStd(saver->GetErrorText());
+        EXPECT_TRUE(saver->GetLeftOutParts().IsEmpty());
+        std::ifstream in(std::filesystem::path(resources.Native()) / name, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+
+    RefPointer<ModelLoaderLDraw> mapping = Make<ModelLoaderLDraw>();
+    // With the database, which a flexible part's single placement comes from.
+    RefPointer<ModelSaverLDraw> saver = Make<ModelSaverLDraw>(GeneratedLibrary::Get().database.Get());
+};
+
+// One line of the file: the name it is written under, the brick it opens as (0: none) and
+// the table row it stands for.
+struct NameLine
+{
+    std::string name;
+    u32 brickDesignID;
+    const LDrawLibraryName* row;
+};
+
+// Every name the LDraw library gives our designs and assemblies today, as written and in
+// capitals, each at a place of its own, opens as its design or assembly: a part that the
+// library holds only inside an assembly opens with the assembly's other parts, under their
+// own names, around it. Another brick's name opens as none of ours and is counted left out.
+// Exported again, a design goes out under its current name, which is the row's name only
+// where the LDraw library marks ours obsolete; an assembly goes out as the parts of the
+// LDraw library's shortcut file of its current name.
+TEST_F(BrickLibraryLDrawNamesTest, EveryNameOfTheLDrawLibraryOpensAsItsDesignAndExportsItsCurrentName)
+{
+    BrickDatabase& database = *GeneratedLibrary::Get().database;
+    std::vector<NameLine> lines;
+    std::string file;
+    u32 others = 0;
+    for (const LDrawLibraryName& row : LDrawLibraryOtherNames())
+    {
+        for (const std::string& name : {row.name + ".dat", Upper(row.name + ".dat")})
+        {
+            SCOPED_TRACE(name);
+            const Matrix3D place = PlacedAt(GridPoint(static_cast<u32>(lines.size())));
+            u32 partIndex = 0;
+            const bool onlyInAssemblies = row.opens == LDrawNameOpens::Design && !database.GetBrick(row.id);
+            const LdrawMapXMLLoader::Assembly* assembly =
+                onlyInAssemblies ? AssemblyWith(row.id, partIndex) : nullptr;
+            ASSERT_TRUE(assembly != nullptr || !onlyInAssemblies)
+                << "design " << row.id << " is in no assembly";
+            if (assembly == nullptr)
+            {
+                lines.push_back(NameLine{name, row.id, &row});
+                // A name the export has no correction for stands as an unmoved LDraw part.
+                Matrix3D placement;
+                placement.SetTranslation(LDrawUnits::ToLDraw(place.GetTranslation()));
+                file += row.opens == LDrawNameOpens::Nothing ? PartLineOf(placement, 4, name)
+                                                             : PartLine(place, 4, name, CorrectionName(row));
+                others += row.opens == LDrawNameOpens::Nothing ? 1 : 0;
+                continue;
+            }
+            lines.push_back(NameLine{name, assembly->designID, &row});
+            for (u32 index = 0; index < assembly->parts.GetSize(); ++index)
+            {
+                const LdrawMapXMLLoader::AssemblyPart& part = assembly->parts[index];
+                file += PartLine(place * part.transformation, part.colour,
+                                 index == partIndex ? name : ToStd(part.name), part.name);
+            }
+        }
+    }
+    ASSERT_GT(lines.size(), 200u);
+
+    const RefPointer<StorageScene2> model = Open("names.ldr", file);
+    EXPECT_EQ(model->leftOutOnRead, others) << "the other bricks' lines, and only those";
+    EXPECT_EQ(model->bricks.GetSize(), lines.size() - others);
+    const auto byPlace = BricksByPlace(*model, static_cast<u32>(lines.size()));
+    for (u32 i = 0; i < lines.size(); ++i)
+    {
+        SCOPED_TRACE(lines[i].name);
+        if (lines[i].row->opens == LDrawNameOpens::Nothing)
+        {
+            EXPECT_TRUE(byPlace[i].empty()) << "another brick opened as one of ours";
+            continue;
+        }
+        ASSERT_EQ(byPlace[i].size(), 1u) << "bricks made by the line";
+        EXPECT_EQ(byPlace[i][0]->designID, lines[i].brickDesignID);
+        if (lines[i].row->opens != LDrawNameOpens::Design)
+            continue;
+        bool hasDesign = false;
+        for (const RefPointer<StorageScene2::Part>& part : byPlace[i][0]->parts)
+            hasDesign = hasDesign || part->designID == lines[i].row->id;
+        EXPECT_TRUE(hasDesign) << "the line's own part";
+    }
+
+    const auto written =
+        WrittenNamesByPlace(Export(*model, "names-exported.ldr"), static_cast<u32>(lines.size()));
+    for (u32 i = 0; i < lines.size(); ++i)
+    {
+        SCOPED_TRACE(lines[i].name);
+        const LDrawLibraryName& row = *lines[i].row;
+        if (row.opens == LDrawNameOpens::Assembly)
+        {
+            if (!row.written)
+                continue;
+            std::vector<std::string> parts;
+            for (const std::string& part : row.writtenParts)
+                parts.push_back(part + ".dat");
+            EXPECT_EQ(written[i], parts);
+        }
+        else if (row.opens == LDrawNameOpens::Design)
+        {
+            EXPECT_EQ(Contains(written[i], Lower(row.name + ".dat")), row.written) << "the name written";
+            EXPECT_FALSE(Contains(written[i], Upper(row.name + ".dat")));
+        }
+    }
+}
+
+// A figure as a current LDraw editor writes it, part by part under the names of today's
+// LDraw library, one in capitals, and one as an editor of an older library wrote it: each
+// opens as our figure, hips and legs included, with its head beside it, nothing left out.
+// Exported, the hips and legs go out under their current names.
+TEST_F(BrickLibraryLDrawNamesTest, AFigureUnderTodaysAndOlderNamesOpensAsOurFigure)
+{
+    const LdrawMapXMLLoader::Assembly* figure = mapping->GetAssemblyMap().Lookup(String("75107.dat"));
+    ASSERT_NE(figure, nullptr);
+    const std::map<u32, std::string> today = {{3815, "3815b.dat"}, {3816, "3816c.dat"}, {3817, "3817c.dat"},
+                                              {3814, "973.dat"},   {3818, "3818.dat"},  {3819, "3819.dat"},
+                                              {3820, "3820.dat"}};
+    const std::map<u32, std::string> older = {{3815, "970.dat"},  {3816, "971.dat"}, {3817, "972.dat"},
+                                              {3814, "9326.dat"}, {3818, "982.dat"}, {3819, "981.dat"},
+                                              {3820, "983.dat"}};
+    std::map<u32, std::string> capitals;
+    for (const auto& [designID, name] : today)
+        capitals[designID] = Upper(name);
+    const std::vector<const std::map<u32, std::string>*> namings = {&today, &capitals, &older};
+
+    std::string file = "0 FILE figures.ldr\r\n0 Name: figures.ldr\r\n0 Author: someone\r\n";
+    for (u32 place = 0; place < namings.size(); ++place)
+    {
+        const Matrix3D at = PlacedAt(GridPoint(place));
+        for (const LdrawMapXMLLoader::AssemblyPart& part : figure->parts)
+        {
+            const u32* designID = mapping->GetBrickMap().Lookup(part.name);
+            ASSERT_NE(designID, nullptr) << ToStd(part.name);
+            const auto name = namings[place]->find(*designID);
+            ASSERT_NE(name, namings[place]->end()) << *designID;
+            file += PartLine(at * part.transformation, part.colour, name->second, part.name);
+            if (*designID != 3814)
+                continue;
+            // The head 24 LDU over the torso's origin, along the torso's up: the middle column of
+            // its LDraw turn, the line's numbers b, e and h.
+            Matrix3D torso;
+            ASSERT_TRUE(saver->GetLDrawTransformation(torso, at * part.transformation, part.name));
+            const u32* element = LDrawUnits::PartLineElements;
+            const Vector3 down(torso.m[element[4]], torso.m[element[7]], torso.m[element[10]]);
+            Matrix3D head = torso;
+            head.SetTranslation(torso.GetTranslation() - down * 24.0f);
+            file += PartLineOf(head, 14, place == 1 ? "3626C.DAT" : "3626c.dat");
+        }
+    }
+
+    const RefPointer<StorageScene2> model = Open("figures.ldr", file);
+    EXPECT_EQ(model->leftOutOnRead, 0u);
+    EXPECT_EQ(model->bricks.GetSize(), 2 * namings.size());
+    const auto byPlace = BricksByPlace(*model, static_cast<u32>(namings.size()));
+    for (u32 place = 0; place < namings.size(); ++place)
+    {
+        SCOPED_TRACE(namings[place]->at(3815));
+        ASSERT_EQ(byPlace[place].size(), 2u) << "the figure and its head";
+        std::vector<u32> bricks;
+        for (const StorageScene2::Brick* brick : byPlace[place])
+            bricks.push_back(brick->designID);
+        std::sort(bricks.begin(), bricks.end());
+        EXPECT_EQ(bricks, (std::vector<u32>{3626, 75107}));
+        for (const StorageScene2::Brick* brick : byPlace[place])
+        {
+            if (brick->designID != 75107)
+                continue;
+            std::vector<u32> parts;
+            for (const RefPointer<StorageScene2::Part>& part : brick->parts)
+                parts.push_back(part->designID);
+            std::sort(parts.begin(), parts.end());
+            EXPECT_EQ(parts, (std::vector<u32>{3814, 3815, 3816, 3817, 3818, 3819, 3820, 3820}));
+        }
+    }
+
+    const auto written =
+        WrittenNamesByPlace(Export(*model, "figures-exported.ldr"), static_cast<u32>(namings.size()));
+    for (u32 place = 0; place < namings.size(); ++place)
+    {
+        SCOPED_TRACE(namings[place]->at(3815));
+        for (const char* name : {"3815b.dat", "3816c.dat", "3817c.dat", "973.dat", "3626b.dat"})
+            EXPECT_TRUE(Contains(written[place], name)) << name;
+        for (const char* name : {"3815.dat", "3816.dat", "3817.dat"})
+            EXPECT_FALSE(Contains(written[place], name)) << name;
+    }
+}
+
+} // namespace LDrawNamesTest
