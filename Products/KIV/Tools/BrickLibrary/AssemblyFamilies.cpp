@@ -85,7 +85,8 @@ bool FindAttribute(const DesignField& field, const char* name, float& value)
 // half's turn against the even one the other way round, so a placed odd half turns within
 // them negated. A fixed joint whose both halves ask only their y axes to agree turns about
 // y all round; any other stays rigid.
-LDrawAssemblyJoint JointOf(const DesignField& own, const DesignField& theirs, u32 ownType, const Matrix3D& frame)
+LDrawAssemblyJoint JointOf(const DesignField& own, const DesignField& theirs, u32 ownType,
+                           const Matrix3D& frame)
 {
     constexpr float HalfTurn = std::numbers::pi_v<float>;
     LDrawAssemblyJoint joint;

@@ -1451,8 +1451,8 @@ void AddLeverAndSteering(BrickCatalog& catalog)
             MeshShapes::MakeBox(Vector3(-rim + 0.08f, 0.06f, -0.04f), Vector3(rim - 0.08f, 0.12f, 0.04f)));
         builder.ExtendOutline(Vector3(-rim, 0.0f, -rim), Vector3(rim, hub, rim));
         builder.AddCollisionBox(Vector3(-0.4f, 0.04f, -0.4f), Vector3(0.4f, 0.14f, 0.4f));
-        builder.AddHinge(SteeringWheel,
-                         DesignFrame::Turned(Vector3(1.0f, 0.0f, 1.0f), 180.0f, Vector3(0.0f, postEnd, 0.0f)));
+        builder.AddHinge(SteeringWheel, DesignFrame::Turned(Vector3(1.0f, 0.0f, 1.0f), 180.0f,
+                                                            Vector3(0.0f, postEnd, 0.0f)));
         catalog.Add(builder);
     }
 }

@@ -150,6 +150,22 @@ TEST(BrickLibraryFigureLDrawPlacementTest, FigureAssembliesStandWhereTheShortcut
 
 class BrickLibraryFigureLDrawImportTest : public BrickLibraryTest::GeneratedLDrawMappingTest
 {
+protected:
+    // The mapping both ways, and the whole figure's parts as it holds them.
+    void LoadFigure()
+    {
+        mapping = Make<ModelLoaderLDraw>();
+        ASSERT_TRUE(mapping->LoadMapping()) << ToStd(mapping->GetLastError());
+        saver = Make<ModelSaverLDraw>();
+        ASSERT_TRUE(saver->LoadMapping());
+        figure = mapping->GetAssemblyMap().Lookup(String("75107.dat"));
+        ASSERT_NE(figure, nullptr);
+        ASSERT_EQ(figure->parts.GetSize(), 8u);
+    }
+
+    RefPointer<ModelLoaderLDraw> mapping;
+    RefPointer<ModelSaverLDraw> saver;
+    const LdrawMapXMLLoader::Assembly* figure = nullptr;
 };
 
 // A part line at the torso's place `at` moved by the shortcut place.
@@ -252,7 +268,8 @@ public:
     {
         std::string text;
         for (u32 index = 0; index < places.size(); ++index)
-            text += MappedPartLine(saver, places[index], assembly.parts[index].colour, ToStd(assembly.parts[index].name));
+            text += MappedPartLine(saver, places[index], assembly.parts[index].colour,
+                                   ToStd(assembly.parts[index].name));
         return text;
     }
 
@@ -318,6 +335,35 @@ void ExpectFigurePose(const StorageScene2::Brick& brick, const PosedFigure& expe
     }
 }
 
+// Reads a file of two posed figures: both open as our whole figure with nothing left out,
+// each standing as expected (the one placed at +x, the one at -x); the model read.
+RefPointer<StorageScene2> ReadTwoFigures(ModelLoaderLDraw& loader, const std::string& file,
+                                         BrickDatabase& database, const PosedFigure& atPlusX,
+                                         const PosedFigure& atMinusX)
+{
+    RefPointer<StorageScene2> model = Make<StorageScene2>();
+    EXPECT_TRUE(loader.Read(AString(file.c_str()), *model, ModelLoader::LoadSkipJoints));
+    EXPECT_EQ(model->leftOutOnRead, 0u);
+    EXPECT_EQ(model->bricks.GetSize(), 2u);
+    if (model->bricks.GetSize() != 2)
+        return model;
+    for (const RefPointer<StorageScene2::Brick>& brick : model->bricks)
+    {
+        EXPECT_EQ(brick->designID, 75107u);
+        EXPECT_TRUE(OpensAsLibraryBrick(*brick, database));
+    }
+    const bool plusXFirst = PartPlace(*model->bricks[0]->parts[0]).GetTranslation().x > 0.0f;
+    {
+        SCOPED_TRACE("the figure at +x");
+        ExpectFigurePose(*model->bricks[plusXFirst ? 0 : 1], atPlusX);
+    }
+    {
+        SCOPED_TRACE("the figure at -x");
+        ExpectFigurePose(*model->bricks[plusXFirst ? 1 : 0], atMinusX);
+    }
+    return model;
+}
+
 // Figures as another editor writes them, part by part: one with an arm raised about its
 // shoulder (its hand going along), one with a leg swung at the hip, a hand turned in its
 // wrist and the other hand turned across its wrist. Every part opens as our figure; the
@@ -328,13 +374,7 @@ TEST_F(BrickLibraryFigureLDrawImportTest,
        APosedFigureOpensInTheNearestPoseOurJointsAllowAndSurvivesARoundTrip)
 {
     BrickDatabase& database = *BrickLibraryTest::GeneratedLibrary::Get().database;
-    RefPointer<ModelLoaderLDraw> mapping = Make<ModelLoaderLDraw>();
-    ASSERT_TRUE(mapping->LoadMapping()) << ToStd(mapping->GetLastError());
-    RefPointer<ModelSaverLDraw> saver = Make<ModelSaverLDraw>();
-    ASSERT_TRUE(saver->LoadMapping());
-    const LdrawMapXMLLoader::Assembly* figure = mapping->GetAssemblyMap().Lookup(String("75107.dat"));
-    ASSERT_NE(figure, nullptr);
-    ASSERT_EQ(figure->parts.GetSize(), 8u);
+    ASSERT_NO_FATAL_FAILURE(LoadFigure());
     // Hips, legs, torso, arms, and the hands on the arms.
     constexpr u32 Leg = 1;
     constexpr u32 Arm = 4;
@@ -355,26 +395,9 @@ TEST_F(BrickLibraryFigureLDrawImportTest,
 
     const std::string file = "0 posed figures\r\n" + raised.Lines(*saver) + swung.Lines(*saver);
     RefPointer<ModelLoaderLDraw> loader = Make<ModelLoaderLDraw>(&database);
-    RefPointer<StorageScene2> model = Make<StorageScene2>();
-    ASSERT_TRUE(loader->Read(AString(file.c_str()), *model, ModelLoader::LoadSkipJoints));
-    EXPECT_EQ(model->leftOutOnRead, 0u);
+    const RefPointer<StorageScene2> model = ReadTwoFigures(*loader, file, database, raised, swungAllowed);
     EXPECT_EQ(loader->GetReposedCount(), 2u) << "the swung leg and the hand turned across its wrist";
     EXPECT_EQ(model->reposedOnRead, 2u) << "what the load report is given";
-    ASSERT_EQ(model->bricks.GetSize(), 2u);
-    for (const RefPointer<StorageScene2::Brick>& brick : model->bricks)
-    {
-        EXPECT_EQ(brick->designID, 75107u);
-        EXPECT_TRUE(OpensAsLibraryBrick(*brick, database));
-    }
-    const bool raisedFirst = PartPlace(*model->bricks[0]->parts[0]).GetTranslation().x > 0.0f;
-    {
-        SCOPED_TRACE("the raised arm");
-        ExpectFigurePose(*model->bricks[raisedFirst ? 0 : 1], raised);
-    }
-    {
-        SCOPED_TRACE("the swung leg and the turned hands");
-        ExpectFigurePose(*model->bricks[raisedFirst ? 1 : 0], swungAllowed);
-    }
 
     // The round trip: only the raised figure, out through the export and back.
     RefPointer<StorageScene2> single = Make<StorageScene2>();
@@ -391,7 +414,6 @@ TEST_F(BrickLibraryFigureLDrawImportTest,
     SCOPED_TRACE("the raised arm after the round trip");
     ExpectFigurePose(*back->bricks[0], raised);
 }
-
 
 // A line of a file as another editor writes it, with the figure's hand turned by `angle`
 // about its own z axis, the hand's post, as LDraw editors turn a hand in its wrist.
@@ -456,13 +478,7 @@ Matrix3D PlaceOfLine(ModelLoaderLDraw& mapping, const std::string& line)
 TEST_F(BrickLibraryFigureLDrawImportTest, HandsTurnedInTheirWristsStayAndOnlyPartsWhosePoseChangedCount)
 {
     BrickDatabase& database = *BrickLibraryTest::GeneratedLibrary::Get().database;
-    RefPointer<ModelLoaderLDraw> mapping = Make<ModelLoaderLDraw>();
-    ASSERT_TRUE(mapping->LoadMapping()) << ToStd(mapping->GetLastError());
-    RefPointer<ModelSaverLDraw> saver = Make<ModelSaverLDraw>();
-    ASSERT_TRUE(saver->LoadMapping());
-    const LdrawMapXMLLoader::Assembly* figure = mapping->GetAssemblyMap().Lookup(String("75107.dat"));
-    ASSERT_NE(figure, nullptr);
-    ASSERT_EQ(figure->parts.GetSize(), 8u);
+    ASSERT_NO_FATAL_FAILURE(LoadFigure());
     constexpr u32 Torso = 3;
     constexpr u32 Arm = 4;
     constexpr u32 FirstHand = 6;
@@ -496,25 +512,9 @@ TEST_F(BrickLibraryFigureLDrawImportTest, HandsTurnedInTheirWristsStayAndOnlyPar
 
     const std::string file = "0 posed figures\r\n" + handsFile + torsoTurned.Lines(*saver);
     RefPointer<ModelLoaderLDraw> loader = Make<ModelLoaderLDraw>(&database);
-    RefPointer<StorageScene2> model = Make<StorageScene2>();
-    ASSERT_TRUE(loader->Read(AString(file.c_str()), *model, ModelLoader::LoadSkipJoints));
-    EXPECT_EQ(model->leftOutOnRead, 0u);
+    const RefPointer<StorageScene2> model = ReadTwoFigures(*loader, file, database, handsTurned, armRaised);
     EXPECT_EQ(loader->GetReposedCount(), 1u) << "the torso turned on its hips";
-    ASSERT_EQ(model->bricks.GetSize(), 2u);
-    for (const RefPointer<StorageScene2::Brick>& brick : model->bricks)
-    {
-        EXPECT_EQ(brick->designID, 75107u);
-        EXPECT_TRUE(OpensAsLibraryBrick(*brick, database));
-    }
-    const bool handsFirst = PartPlace(*model->bricks[0]->parts[0]).GetTranslation().x > 0.0f;
-    {
-        SCOPED_TRACE("the hands turned in their wrists");
-        ExpectFigurePose(*model->bricks[handsFirst ? 0 : 1], handsTurned);
-    }
-    {
-        SCOPED_TRACE("the torso turned on its hips");
-        ExpectFigurePose(*model->bricks[handsFirst ? 1 : 0], armRaised);
-    }
+    EXPECT_EQ(model->reposedOnRead, 1u);
 }
 
 // The LDraw library's shortcut files of our assemblies, line by line as those files hold
@@ -663,7 +663,8 @@ TEST_F(BrickLibraryShortcutPlacementTest, EveryAssemblyExportsWhereItsShortcutFi
         if (line.rfind("1 ", 0) != 0)
             continue;
         const PartLineNumbers numbers(line);
-        const Vector3 at = LDrawUnits::FromLDraw(Vector3(numbers.numbers[0], numbers.numbers[1], numbers.numbers[2]));
+        const Vector3 at =
+            LDrawUnits::FromLDraw(Vector3(numbers.numbers[0], numbers.numbers[1], numbers.numbers[2]));
         const long column = std::lround(at.x / GridSpacing);
         const long row = std::lround(at.z / GridSpacing);
         const long index = row * static_cast<long>(GridColumns) + column;
@@ -746,7 +747,8 @@ TEST_F(BrickLibraryShortcutPlacementTest, EveryShortcutFilesLinesOpenAsOurAssemb
             {
                 for (u32 column = 0; column < 3; ++column)
                 {
-                    std::snprintf(number, sizeof(number), " %.6f", static_cast<double>(placed.m[4 * column + row]));
+                    std::snprintf(number, sizeof(number), " %.6f",
+                                  static_cast<double>(placed.m[4 * column + row]));
                     text += number;
                 }
             }
@@ -776,7 +778,8 @@ TEST_F(BrickLibraryShortcutPlacementTest, EveryShortcutFilesLinesOpenAsOurAssemb
         EXPECT_TRUE(OpensAsLibraryBrick(brick, database));
         // Every line's part where the line puts it, after the database's validation.
         RefPointer<StorageScene2::Brick> validated = CopyOfBrick(brick);
-        ASSERT_EQ(StoredModelValidator::ValidateBrick(database, *validated), BrickDatabase::BrickValidation::Valid);
+        ASSERT_EQ(StoredModelValidator::ValidateBrick(database, *validated),
+                  BrickDatabase::BrickValidation::Valid);
         ASSERT_EQ(validated->parts.GetSize(), linesOf[i].size());
         std::vector<bool> used(validated->parts.GetSize(), false);
         for (const std::string& line : linesOf[i])

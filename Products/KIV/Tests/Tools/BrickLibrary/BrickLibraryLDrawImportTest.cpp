@@ -409,7 +409,8 @@ void ExpectEveryLineOpensAsItsBrick(ModelSaverLDraw& saver, const std::vector<Ex
     std::string file = header;
     for (u32 i = 0; i < lines.size(); ++i)
         file += MappedPartLine(saver, BrickLibraryTest::PlacedAt(GridPoint(i)), 4, lines[i].name);
-    const RefPointer<StorageScene2> model = OpenAsTheApplicationDoes(folder.Write("editor.ldr", file), database);
+    const RefPointer<StorageScene2> model =
+        OpenAsTheApplicationDoes(folder.Write("editor.ldr", file), database);
     EXPECT_EQ(model->leftOutOnRead, 0u);
     EXPECT_EQ(model->bricks.GetSize(), lines.size());
     const auto byLine = BricksByPlace(*model, static_cast<u32>(lines.size()));

@@ -26,7 +26,8 @@ protected:
 
 // An LDraw part line of the mapping's colour number: the world placement in LDraw's
 // numbers, through the export's correction of the name.
-std::string MappedPartLine(ModelSaverLDraw& saver, const Matrix3D& world, u32 colour, const std::string& name);
+std::string MappedPartLine(ModelSaverLDraw& saver, const Matrix3D& world, u32 colour,
+                           const std::string& name);
 
 // A brick of the library's design in its rest shape, every part's first material the one
 // given, placed in the world.
