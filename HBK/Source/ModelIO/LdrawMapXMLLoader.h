@@ -8,6 +8,7 @@
 #include "Base/Refusal.h"
 #include "Base/String.h"
 #include "Base/Types.h"
+#include "ModelIO/LDrawAssemblyJoint.h"
 
 namespace VARO {
 
@@ -20,19 +21,7 @@ class Path;
 class LdrawMapXMLLoader
 {
 public:
-    // How a part hangs on an earlier part of its assembly: the joint's point and, when the
-    // joint turns, its axis and limits (radians, about the axis), all in the assembly's
-    // coordinates. A part without a joint stands rigidly where the assembly puts it.
-    struct AssemblyJoint
-    {
-        bool present = false;
-        u32 on = 0;
-        Vector3 point;
-        bool turns = false;
-        Vector3 axis;
-        float minimum = 0.0f;
-        float maximum = 0.0f;
-    };
+    using AssemblyJoint = LDrawAssemblyJoint;
 
     struct AssemblyPart
     {

@@ -908,9 +908,10 @@ BasicArray<u32> ModelLoaderLDraw::BagGrouping::GroupOf(u32 item, const LdrawMapX
 }
 
 // Puts each jointed part of a formed group, in the assembly's order, where its joint lets it
-// stand on the part it hangs on: the turn the file gives it about the joint's axis is kept
-// (within the limits), any other turn or move is dropped. A part that ends more than a
-// little from where the file put it is counted.
+// stand on the part it hangs on: the turn the file gives it about the joint's axis, measured
+// against where the file puts that part, is kept (within the limits), any other turn or move
+// is dropped, and the part goes along with that part wherever it stands. A part whose pose on
+// its own joint changes by more than a little is counted: one that only goes along is not.
 void ModelLoaderLDraw::PoseGroup(const LdrawMapXMLLoader::Assembly& assembly, const BasicArray<u32>& group)
 {
     BasicArray<Matrix3D> posed;
@@ -923,25 +924,25 @@ void ModelLoaderLDraw::PoseGroup(const LdrawMapXMLLoader::Assembly& assembly, co
             posed.Append(actual);
             continue;
         }
-        const Matrix3D parent = posed[joint.on] * InverseOrIdentity(assembly.parts[joint.on].transformation);
-        const Matrix3D rest = parent * assembly.parts[member].transformation;
+        // The assembly's coordinates as the part hung on stands in the file, and as it is posed.
+        const Matrix3D& onPart = assembly.parts[joint.on].transformation;
+        const Matrix3D actualParent = bag[group[joint.on]].part->transformation * InverseOrIdentity(onPart);
+        const Matrix3D posedParent = posed[joint.on] * InverseOrIdentity(onPart);
+        const Matrix3D& rest = assembly.parts[member].transformation;
+        const Matrix3D pose = InverseOrIdentity(actualParent) * actual;
         Matrix3D turn;
         if (joint.turns)
         {
-            Vector3 axis = joint.axis.GetRotated(parent);
-            axis.Normalize();
-            const float angle = ClampedTurn(TwistAbout(actual * InverseOrIdentity(rest), axis), joint);
-            turn.SetRotation(axis, angle, Vector3(), joint.point * parent);
+            const float angle = ClampedTurn(TwistAbout(pose * InverseOrIdentity(rest), joint.axis), joint);
+            turn.SetRotation(joint.axis, angle, Vector3(), joint.point);
         }
-        posed.Append(turn * rest);
+        const Matrix3D allowed = turn * rest;
+        if (!IsSamePlacement(pose, allowed))
+            CountReposed();
+        posed.Append(posedParent * allowed);
     }
     for (u32 member = 0; member < group.GetSize(); ++member)
-    {
-        Matrix3D& placement = bag[group[member]].part->transformation;
-        if (!IsSamePlacement(placement, posed[member]))
-            CountReposed();
-        placement = posed[member];
-    }
+        bag[group[member]].part->transformation = posed[member];
 }
 
 void ModelLoaderLDraw::GroupBag()

@@ -674,7 +674,8 @@ protected:
 };
 
 // A part turned about its hinge keeps the turn, and the part on it is found where that turn
-// took it; a turn the joint does not allow ends at the nearest one it does, counted.
+// took it; a turn the joint does not allow ends at the nearest one it does, counted. The part
+// on it goes along without a count: its own pose on its joint did not change.
 TEST_F(ModelLoaderLDrawPoseTest, APosedAssemblyKeepsTheTurnsItsJointsAllowAndTheRestIsUndone)
 {
     const Vector3 at(2, 0, 0);
@@ -697,9 +698,9 @@ TEST_F(ModelLoaderLDrawPoseTest, APosedAssemblyKeepsTheTurnsItsJointsAllowAndThe
         {"the arm raised about its hinge", TurnedAbout(x, 0.5f, shoulder), Matrix3D(),
          TurnedAbout(x, 0.5f, shoulder), 0},
         {"the arm raised beyond its limit", TurnedAbout(x, 1.5f, shoulder), Matrix3D(),
-         TurnedAbout(x, 1.0f, shoulder), 2},
+         TurnedAbout(x, 1.0f, shoulder), 1},
         {"the arm raised and swung sideways", TurnedAbout(z, 0.3f, shoulder) * TurnedAbout(x, 0.5f, shoulder),
-         Matrix3D(), TurnedAbout(x, 0.5f, shoulder), 2},
+         Matrix3D(), TurnedAbout(x, 0.5f, shoulder), 1},
         {"the rigid foot turned at its joint", Matrix3D(), TurnedAbout(y, 0.4f, ankle), Matrix3D(), 1},
     };
     for (const auto& test : cases)

@@ -85,10 +85,11 @@ bool FindAttribute(const DesignField& field, const char* name, float& value)
 // half's turn against the even one the other way round, so a placed odd half turns within
 // them negated. A fixed joint whose both halves ask only their y axes to agree turns about
 // y all round; any other stays rigid.
-AssemblyJoint JointOf(const DesignField& own, const DesignField& theirs, u32 ownType, const Matrix3D& frame)
+LDrawAssemblyJoint JointOf(const DesignField& own, const DesignField& theirs, u32 ownType,
+                           const Matrix3D& frame)
 {
     constexpr float HalfTurn = std::numbers::pi_v<float>;
-    AssemblyJoint joint;
+    LDrawAssemblyJoint joint;
     joint.present = own.element == AString("Hinge") || own.element == AString("Fixed");
     joint.point = frame.GetTranslation();
     if (own.element == AString("Hinge"))
@@ -149,7 +150,9 @@ public:
         inverse.Invert(FrameMatrix(ownField.frame));
         const Matrix3D jointFrame = reference.placement * FrameMatrix(theirField.frame);
         Add(designID, jointFrame * inverse, on, colour);
-        assembly.parts.GetLast().joint = JointOf(ownField, theirField, own.type, jointFrame);
+        AssemblyPart& added = assembly.parts.GetLast();
+        added.joint = JointOf(ownField, theirField, own.type, jointFrame);
+        added.joint.on = on;
         return *this;
     }
 
@@ -188,13 +191,15 @@ private:
     BrickAssembly assembly;
 };
 
-// Field types the figure and the joints meet by.
+// Field types the figure, the joints and the window's pane meet by.
 constexpr u32 BodyUnder = 4;
 constexpr u32 BodyOver = 5;
 constexpr u32 HandSocket = 6;
 constexpr u32 WristPin = 7;
 constexpr u32 ArmShoulder = 200;
 constexpr u32 BodyShoulder = 201;
+constexpr u32 WindowSlot = 42;
+constexpr u32 WindowPane = 43;
 
 void AddJoints(BrickCatalog& catalog)
 {
@@ -241,7 +246,7 @@ void AddWheelsAndWindows(BrickCatalog& catalog)
                             .Take());
     catalog.AddAssembly(AssemblyMaker(catalog, 75106, "Window 1x2x2 with Glass", "60592c01")
                             .Base(60592, White)
-                            .MovedFrom(60601, ClearGlass, 0, Vector3(0.0f, 0.16f, 0.0f))
+                            .OnField(60601, ClearGlass, {"Fixed", WindowPane}, 0, {"Fixed", WindowSlot})
                             .Take());
 }
 

@@ -46,20 +46,23 @@ u32 IndexAmongItsDesign(const BrickAssembly& assembly, u32 index)
     return earlier;
 }
 
+// The part is found where it meets the part it was placed on: its joint's point, which a
+// turn about the joint does not move, or else its origin; seen from both parts.
 void AddPartMap(XMLDOMNode& meta, const BrickAssembly& assembly, u32 index)
 {
     const AssemblyPart& part = assembly.parts[index];
     const AssemblyPart& reference = assembly.parts[part.placedOn];
-    // The part's origin, seen from the part it was placed on.
-    Matrix3D inverse;
-    inverse.Invert(reference.placement);
-    const Vector3 origin = Vector3() * part.placement * inverse;
+    const Vector3 meeting = part.joint.present ? part.joint.point : Vector3() * part.placement;
+    Matrix3D fromPart;
+    fromPart.Invert(part.placement);
+    Matrix3D fromReference;
+    fromReference.Invert(reference.placement);
     XMLDOMNode& map = AddElement(meta, "PartMap");
     map.SetAttribute(String("part"), Number(part.designID));
     map.SetAttribute(String("relativeTo"), Number(reference.designID));
     map.SetAttribute(String("atIndex"), Number(IndexAmongItsDesign(assembly, part.placedOn)));
-    map.SetAttribute(String("offset"), Vector(Vector3()));
-    map.SetAttribute(String("relativeToOffset"), Vector(origin));
+    map.SetAttribute(String("offset"), Vector(meeting * fromPart));
+    map.SetAttribute(String("relativeToOffset"), Vector(meeting * fromReference));
 }
 
 } // namespace

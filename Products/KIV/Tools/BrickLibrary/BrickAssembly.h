@@ -6,21 +6,9 @@
 #include "Base/Geometry/Vector3.h"
 #include "Base/Types.h"
 #include "BrickLibrary/BrickDesign.h"
+#include "ModelIO/LDrawAssemblyJoint.h"
 
 namespace VARO {
-
-// How a part hangs on the part it was placed against, in the assembly's coordinates: the
-// joint's point and, when the joint lets it turn, the axis it turns about and the turn's
-// limits in radians.
-struct AssemblyJoint
-{
-    bool present = false;
-    Vector3 point;
-    bool turns = false;
-    Vector3 axis;
-    float minimum = 0.0f;
-    float maximum = 0.0f;
-};
 
 // One part of an assembly, placed in the assembly's coordinates.
 struct AssemblyPart
@@ -32,7 +20,9 @@ struct AssemblyPart
     u32 placedOn = 0;
     // The colour the LDraw mapping gives this part within the assembly.
     u32 ldrawColour = 0;
-    AssemblyJoint joint;
+    // How the part hangs on the one it was placed against, for the LDraw import to keep a
+    // pose within the joint (its `on` is `placedOn`).
+    LDrawAssemblyJoint joint;
 };
 
 // A design made of several parts ("Assemblies/<id>.qbzml" of the database).

@@ -232,27 +232,31 @@ void AddLeg(BrickCatalog& catalog, u32 designID, const char* name, float innerSi
     catalog.Add(builder);
 }
 
-// The hand goes into the arm's wrist by its pin this far above its grip's top.
-constexpr float HandPinIntoWrist = 0.28f;
+// The hand turns in the wrist about the axis of its pin, which is the post of LDraw's hand:
+// that part's z axis (our y, as its measured frame turns it) through its origin, where the
+// post meets the cuff and enters the wrist. The hand joins the arm there.
+Vector3 HandPostOrigin()
+{
+    const LDrawFrames::Frame* hand = LDrawFrames::Find(3820);
+    if (hand == nullptr)
+        return Vector3();
+    float origin[3] = {};
+    for (u32 ours = 0; ours < 3; ++ours)
+    {
+        for (u32 theirs = 0; theirs < 3; ++theirs)
+            origin[ours] -= static_cast<float>(hand->rotation[3 * theirs + ours]) * hand->translation[theirs];
+        origin[ours] *= LDrawUnits::ModelUnitsPerLDU;
+    }
+    return Vector3(origin[0], origin[1], origin[2]);
+}
 
-// Where the hand's pin goes up into an arm (side as the arm's): LDraw's shortcut holds the
-// hand in the wrist's hole 5 out from the shoulder, 18.9 under it and 9.9 in front, turned 45
-// degrees about x so that its pin points up the sleeve. Where the pin enters the wrist
-// follows from the hand part's own frame.
+// Where the hand's post enters an arm (side as the arm's): LDraw's shortcut holds the hand by
+// its origin in the wrist's hole 5 out from the shoulder, 18.9 under it and 9.9 in front,
+// turned 45 degrees about x so that its post points up the sleeve.
 DesignFrame HandPinInArm(float side)
 {
-    Vector3 entry;
-    if (const LDrawFrames::Frame* hand = LDrawFrames::Find(3820))
-    {
-        const float along = HandPinIntoWrist * LDrawUnits::PerModelUnit;
-        entry = Vector3(hand->translation[0] + along * hand->rotation[1],
-                        hand->translation[1] + along * hand->rotation[4],
-                        hand->translation[2] + along * hand->rotation[7]);
-    }
-    const float half = std::numbers::sqrt2_v<float> * 0.5f;
-    const Vector3 turned(entry.x, half * (entry.y - entry.z), half * (entry.y + entry.z));
     const Vector3 wristHole(side * 5.0f, 18.9f, -9.9f);
-    return DesignFrame::Turned(Vector3(1.0f, 0.0f, 0.0f), -45.0f, LDrawUnits::FromLDraw(wristHole + turned));
+    return DesignFrame::Turned(Vector3(1.0f, 0.0f, 0.0f), -45.0f, LDrawUnits::FromLDraw(wristHole));
 }
 
 // An arm as LDraw's arm part: placed by the middle of its flat inner face at the shoulder,
@@ -315,7 +319,8 @@ void AddArm(BrickCatalog& catalog, u32 designID, const char* name, float side)
 }
 
 // A C-shaped grip under the wrist, open to the front, and the pin that goes up into the arm;
-// the hand is placed by the foot of its grip's pin, and goes on the arm where the pin enters it.
+// the hand is placed by the middle of its grip's top, and goes on the arm where the pin
+// enters it, on LDraw's post axis.
 void AddHand(BrickCatalog& catalog)
 {
     B builder(3820, "Figure Hand");
@@ -329,14 +334,15 @@ void AddHand(BrickCatalog& catalog)
                                                       front + 2.0f * std::numbers::pi_v<float> - gap, 24);
     builder.AddMesh(hand);
     const BoundingBox handBox = hand.GetBoundingBox();
-    builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.0f, -0.08f - MeshShapes::PieceOverlap, 0.0f),
+    const Vector3 post = HandPostOrigin();
+    builder.AddMesh(MeshShapes::MakeCylinder(Vector3(post.x, -0.08f - MeshShapes::PieceOverlap, post.z),
                                              UpOfFigureFamilies, 0.08f,
                                              pin + 0.08f + MeshShapes::PieceOverlap));
     builder.ExtendOutline(Vector3(handBox.min.x, -grip, handBox.min.z),
                           Vector3(handBox.max.x, pin, handBox.max.z));
     builder.AddCollisionBox(Vector3(handBox.min.x, -grip, handBox.min.z),
                             Vector3(handBox.max.x, 0.0f, handBox.max.z));
-    builder.AddFixed(J::HandSocket, J::AxisYOnly, DesignFrame::At(Vector3(0.0f, HandPinIntoWrist, 0.0f)));
+    builder.AddFixed(J::HandSocket, J::AxisYOnly, DesignFrame::At(post));
     catalog.Add(builder);
 }
 

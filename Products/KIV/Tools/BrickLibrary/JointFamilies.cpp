@@ -1284,11 +1284,15 @@ void AddDoor(BrickCatalog& catalog)
 void AddWindow(BrickCatalog& catalog)
 {
     const float height = 2.0f * B::BrickHeight;
+    // LDraw's window 1x2x2 and its glass share one origin: by their measured frames the pane's
+    // lower edge stands 7.5 LDU above the sill's underside and 5.5 behind the frame's middle.
+    const Vector3 paneSlot(-0.22f, 0.3f, 0.0f);
     {
         B builder(60592, "Window 1x2x2 Frame");
         AddWindowFrame(builder, 2, 2);
-        // The pane stands in a slot of the sill.
-        builder.AddFixed(FrameSlot, BothAxesJointFamilies, DesignFrame::At(Vector3(0.0f, 0.16f, 0.0f)));
+        // The pane stands in a slot of the sill, behind the middle, where LDraw's window
+        // holds its glass.
+        builder.AddFixed(FrameSlot, BothAxesJointFamilies, DesignFrame::At(paneSlot));
         catalog.Add(builder);
     }
     for (const auto& [designID, name, studsZ, bricksHigh] :
@@ -1309,9 +1313,15 @@ void AddWindow(BrickCatalog& catalog)
     {
         // Placed by the middle of its lower edge.
         B builder(60601, "Glass for Window 1x2x2");
-        // A little short of the opening in both directions, as the real pane is.
+        // A little short of the opening in both directions, as the real pane is; its top edge
+        // reaches into the frame's lintel, whose volume the pane's keeps clear of.
         const float glassHeight = height - 0.36f;
-        builder.AddBlockBody(Vector3(-0.08f, 0.0f, -0.66f), Vector3(0.08f, glassHeight, 0.66f), false);
+        const Vector3 paneMin(-0.08f, 0.0f, -0.66f);
+        const Vector3 paneMax(0.08f, glassHeight, 0.66f);
+        builder.AddMesh(MeshShapes::MakeBevelledBox(paneMin, paneMax, MeshShapes::EdgeBevel, 0.0f, 0.0f));
+        builder.ExtendOutline(paneMin, paneMax);
+        const float lintelBottom = height - 0.16f - paneSlot.y;
+        builder.AddCollisionBox(paneMin, Vector3(paneMax.x, std::min(paneMax.y, lintelBottom), paneMax.z));
         builder.AddFixed(PaneEdge, BothAxesJointFamilies, DesignFrame::At(Vector3()));
         catalog.Add(builder);
     }
@@ -1425,19 +1435,24 @@ void AddLeverAndSteering(BrickCatalog& catalog)
         catalog.Add(builder);
     }
     {
-        // Placed by the middle of its hub's underside; it turns about its y axis. The hub
-        // stands a plate high above the rim.
+        // Placed by the middle of its rim's underside. The hub stands a plate high above the
+        // rim and is a sleeve that the column's post goes into from above, so the wheel turns
+        // about its y axis at the post's end, half the rim's height up, facing down: there
+        // LDraw's wheel has its origin, and its shortcut turns that origin's x to where our
+        // z points on the post.
         B builder(3828, "Steering Wheel");
         const float rim = 0.56f;
         const float hub = B::PlateHeight;
+        const float postEnd = 0.08f;
         builder.AddMesh(
             MeshShapes::MakeTube(Vector3(0.0f, 0.04f, 0.0f), UpOfJointFamilies, rim, rim - 0.1f, 0.1f));
-        builder.AddMesh(MeshShapes::MakeCylinder(Vector3(), UpOfJointFamilies, 0.12f, hub));
+        builder.AddMesh(MeshShapes::MakeTube(Vector3(), UpOfJointFamilies, 0.24f, 0.16f, hub));
         builder.AddMesh(
             MeshShapes::MakeBox(Vector3(-rim + 0.08f, 0.06f, -0.04f), Vector3(rim - 0.08f, 0.12f, 0.04f)));
         builder.ExtendOutline(Vector3(-rim, 0.0f, -rim), Vector3(rim, hub, rim));
         builder.AddCollisionBox(Vector3(-0.4f, 0.04f, -0.4f), Vector3(0.4f, 0.14f, 0.4f));
-        builder.AddHinge(SteeringWheel, DesignFrame::At(Vector3()));
+        builder.AddHinge(SteeringWheel, DesignFrame::Turned(Vector3(1.0f, 0.0f, 1.0f), 180.0f,
+                                                            Vector3(0.0f, postEnd, 0.0f)));
         catalog.Add(builder);
     }
 }

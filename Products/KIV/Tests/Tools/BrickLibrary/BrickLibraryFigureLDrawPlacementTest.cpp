@@ -1,4 +1,5 @@
 #include "GeneratedLibrary.h"
+#include "LDrawImportSupport.h"
 
 #include "BrickLibrary/LDrawMappingWriter.h"
 #include "Connectivity/StorageScene2.h"
@@ -13,15 +14,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 using namespace VARO;
+using namespace VARO::BrickLibraryTest;
 using namespace VARO::ModelIOTest;
 
 namespace FigureLDrawPlacementTest {
@@ -144,24 +148,24 @@ TEST(BrickLibraryFigureLDrawPlacementTest, FigureAssembliesStandWhereTheShortcut
     }
 }
 
-// The generated mapping file in a scratch folder that stands for the resources folder.
-class BrickLibraryFigureLDrawImportTest : public ModelIOTest::LDrawTest
+class BrickLibraryFigureLDrawImportTest : public BrickLibraryTest::GeneratedLDrawMappingTest
 {
 protected:
-    void SetUp() override
+    // The mapping both ways, and the whole figure's parts as it holds them.
+    void LoadFigure()
     {
-        ASSERT_TRUE(BrickLibraryTest::GeneratedLibrary::Get().loaded);
-        RegisterStorageFactories();
-        LDrawTest::SetUp();
-        AString text;
-        ASSERT_TRUE(LDrawMappingWriter::Write(BrickLibraryTest::LibraryCatalog(), text));
-        resources.Write("ldraw.xml", std::string(text.GetData(), text.GetLength()));
+        mapping = Make<ModelLoaderLDraw>();
+        ASSERT_TRUE(mapping->LoadMapping()) << ToStd(mapping->GetLastError());
+        saver = Make<ModelSaverLDraw>();
+        ASSERT_TRUE(saver->LoadMapping());
+        figure = mapping->GetAssemblyMap().Lookup(String("75107.dat"));
+        ASSERT_NE(figure, nullptr);
+        ASSERT_EQ(figure->parts.GetSize(), 8u);
     }
 
-    std::string Child(const std::string& name) const
-    {
-        return (std::filesystem::path(resources.Native()) / name).string();
-    }
+    RefPointer<ModelLoaderLDraw> mapping;
+    RefPointer<ModelSaverLDraw> saver;
+    const LdrawMapXMLLoader::Assembly* figure = nullptr;
 };
 
 // A part line at the torso's place `at` moved by the shortcut place.
@@ -180,22 +184,6 @@ std::string FigurePartLine(const LDrawPlace& place, u32 colour, const float* at)
         line += number;
     }
     return line + " " + place.file + "\r\n";
-}
-
-// Whether File > Open takes a read brick as one of the library's, after the database's
-// validation.
-::testing::AssertionResult IsLibraryBrickAfterValidation(const StorageScene2::Brick& brick,
-                                                         BrickDatabase& database)
-{
-    RefPointer<StorageScene2::Brick> validated = Make<StorageScene2::Brick>(brick);
-    for (RefPointer<StorageScene2::Part>& part : validated->parts)
-        part = Make<StorageScene2::Part>(*part);
-    const BrickDatabase::BrickValidation result = StoredModelValidator::ValidateBrick(database, *validated);
-    if (result != BrickDatabase::BrickValidation::Valid)
-        return ::testing::AssertionFailure() << BrickDatabase::GetValidationText(result);
-    if (!KIVModelFiles::CreatePaletteBrick(*validated, &database))
-        return ::testing::AssertionFailure() << "the validated brick fits no brick of the library";
-    return ::testing::AssertionSuccess();
 }
 
 // A figure as another editor writes it, nine separate part lines where the shortcuts put
@@ -233,7 +221,7 @@ TEST_F(BrickLibraryFigureLDrawImportTest, AFigureOfSeparatePartLinesOpensWithEve
     {
         SCOPED_TRACE(brick->designID);
         EXPECT_TRUE(KIVModelFiles::CreatePaletteBrick(*brick, &database)) << "fits no brick of the library";
-        EXPECT_TRUE(IsLibraryBrickAfterValidation(*brick, database));
+        EXPECT_TRUE(OpensAsLibraryBrick(*brick, database));
         for (const RefPointer<StorageScene2::Part>& part : brick->parts)
             ++openedParts[part->designID];
     }
@@ -280,19 +268,8 @@ public:
     {
         std::string text;
         for (u32 index = 0; index < places.size(); ++index)
-        {
-            const LdrawMapXMLLoader::AssemblyPart& part = assembly.parts[index];
-            Matrix3D placement;
-            EXPECT_TRUE(saver.GetLDrawTransformation(placement, places[index], part.name));
-            std::string line = "1 " + std::to_string(part.colour);
-            char number[32];
-            for (u32 element : LDrawUnits::PartLineElements)
-            {
-                std::snprintf(number, sizeof(number), " %.6f", static_cast<double>(placement.m[element]));
-                line += number;
-            }
-            text += line + " " + ToStd(part.name) + "\r\n";
-        }
+            text += MappedPartLine(saver, places[index], assembly.parts[index].colour,
+                                   ToStd(assembly.parts[index].name));
         return text;
     }
 
@@ -358,6 +335,35 @@ void ExpectFigurePose(const StorageScene2::Brick& brick, const PosedFigure& expe
     }
 }
 
+// Reads a file of two posed figures: both open as our whole figure with nothing left out,
+// each standing as expected (the one placed at +x, the one at -x); the model read.
+RefPointer<StorageScene2> ReadTwoFigures(ModelLoaderLDraw& loader, const std::string& file,
+                                         BrickDatabase& database, const PosedFigure& atPlusX,
+                                         const PosedFigure& atMinusX)
+{
+    RefPointer<StorageScene2> model = Make<StorageScene2>();
+    EXPECT_TRUE(loader.Read(AString(file.c_str()), *model, ModelLoader::LoadSkipJoints));
+    EXPECT_EQ(model->leftOutOnRead, 0u);
+    EXPECT_EQ(model->bricks.GetSize(), 2u);
+    if (model->bricks.GetSize() != 2)
+        return model;
+    for (const RefPointer<StorageScene2::Brick>& brick : model->bricks)
+    {
+        EXPECT_EQ(brick->designID, 75107u);
+        EXPECT_TRUE(OpensAsLibraryBrick(*brick, database));
+    }
+    const bool plusXFirst = PartPlace(*model->bricks[0]->parts[0]).GetTranslation().x > 0.0f;
+    {
+        SCOPED_TRACE("the figure at +x");
+        ExpectFigurePose(*model->bricks[plusXFirst ? 0 : 1], atPlusX);
+    }
+    {
+        SCOPED_TRACE("the figure at -x");
+        ExpectFigurePose(*model->bricks[plusXFirst ? 1 : 0], atMinusX);
+    }
+    return model;
+}
+
 // Figures as another editor writes them, part by part: one with an arm raised about its
 // shoulder (its hand going along), one with a leg swung at the hip, a hand turned in its
 // wrist and the other hand turned across its wrist. Every part opens as our figure; the
@@ -368,13 +374,7 @@ TEST_F(BrickLibraryFigureLDrawImportTest,
        APosedFigureOpensInTheNearestPoseOurJointsAllowAndSurvivesARoundTrip)
 {
     BrickDatabase& database = *BrickLibraryTest::GeneratedLibrary::Get().database;
-    RefPointer<ModelLoaderLDraw> mapping = Make<ModelLoaderLDraw>();
-    ASSERT_TRUE(mapping->LoadMapping()) << ToStd(mapping->GetLastError());
-    RefPointer<ModelSaverLDraw> saver = Make<ModelSaverLDraw>();
-    ASSERT_TRUE(saver->LoadMapping());
-    const LdrawMapXMLLoader::Assembly* figure = mapping->GetAssemblyMap().Lookup(String("75107.dat"));
-    ASSERT_NE(figure, nullptr);
-    ASSERT_EQ(figure->parts.GetSize(), 8u);
+    ASSERT_NO_FATAL_FAILURE(LoadFigure());
     // Hips, legs, torso, arms, and the hands on the arms.
     constexpr u32 Leg = 1;
     constexpr u32 Arm = 4;
@@ -395,26 +395,9 @@ TEST_F(BrickLibraryFigureLDrawImportTest,
 
     const std::string file = "0 posed figures\r\n" + raised.Lines(*saver) + swung.Lines(*saver);
     RefPointer<ModelLoaderLDraw> loader = Make<ModelLoaderLDraw>(&database);
-    RefPointer<StorageScene2> model = Make<StorageScene2>();
-    ASSERT_TRUE(loader->Read(AString(file.c_str()), *model, ModelLoader::LoadSkipJoints));
-    EXPECT_EQ(model->leftOutOnRead, 0u);
+    const RefPointer<StorageScene2> model = ReadTwoFigures(*loader, file, database, raised, swungAllowed);
     EXPECT_EQ(loader->GetReposedCount(), 2u) << "the swung leg and the hand turned across its wrist";
     EXPECT_EQ(model->reposedOnRead, 2u) << "what the load report is given";
-    ASSERT_EQ(model->bricks.GetSize(), 2u);
-    for (const RefPointer<StorageScene2::Brick>& brick : model->bricks)
-    {
-        EXPECT_EQ(brick->designID, 75107u);
-        EXPECT_TRUE(IsLibraryBrickAfterValidation(*brick, database));
-    }
-    const bool raisedFirst = PartPlace(*model->bricks[0]->parts[0]).GetTranslation().x > 0.0f;
-    {
-        SCOPED_TRACE("the raised arm");
-        ExpectFigurePose(*model->bricks[raisedFirst ? 0 : 1], raised);
-    }
-    {
-        SCOPED_TRACE("the swung leg and the turned hands");
-        ExpectFigurePose(*model->bricks[raisedFirst ? 1 : 0], swungAllowed);
-    }
 
     // The round trip: only the raised figure, out through the export and back.
     RefPointer<StorageScene2> single = Make<StorageScene2>();
@@ -430,6 +413,391 @@ TEST_F(BrickLibraryFigureLDrawImportTest,
     EXPECT_EQ(back->bricks[0]->designID, 75107u);
     SCOPED_TRACE("the raised arm after the round trip");
     ExpectFigurePose(*back->bricks[0], raised);
+}
+
+// A line of a file as another editor writes it, with the figure's hand turned by `angle`
+// about its own z axis, the hand's post, as LDraw editors turn a hand in its wrist.
+std::string TurnedAboutOwnZ(const std::string& line, float angle)
+{
+    std::istringstream in(line);
+    std::string type;
+    u32 colour = 0;
+    float numbers[12] = {};
+    std::string name;
+    in >> type >> colour;
+    for (float& number : numbers)
+        in >> number;
+    in >> name;
+    const float c = std::cos(angle);
+    const float s = std::sin(angle);
+    std::string turned = "1 " + std::to_string(colour);
+    char number[32];
+    for (u32 axis = 0; axis < 3; ++axis)
+    {
+        std::snprintf(number, sizeof(number), " %.6f", static_cast<double>(numbers[axis]));
+        turned += number;
+    }
+    for (u32 row = 0; row < 3; ++row)
+    {
+        // The row times a turn about z.
+        const float* r = numbers + 3 + 3 * row;
+        const float values[3] = {r[0] * c + r[1] * s, -r[0] * s + r[1] * c, r[2]};
+        for (const float value : values)
+        {
+            std::snprintf(number, sizeof(number), " %.6f", static_cast<double>(value));
+            turned += number;
+        }
+    }
+    return turned + " " + name + "\r\n";
+}
+
+// Where the import puts the design of one part line, the line read alone.
+Matrix3D PlaceOfLine(ModelLoaderLDraw& mapping, const std::string& line)
+{
+    std::string trimmed = line;
+    while (!trimmed.empty() && (trimmed.back() == '\n' || trimmed.back() == '\r'))
+        trimmed.pop_back();
+    u32 type = 0;
+    String rest;
+    ModelLoaderLDraw::GetLineType(String(trimmed.c_str()), type, rest);
+    u32 colour = 0;
+    Matrix3D matrix;
+    String name;
+    String fullName;
+    EXPECT_TRUE(ModelLoaderLDraw::ParsePartLine(rest, colour, matrix, name, fullName)) << line;
+    Matrix3D place;
+    EXPECT_TRUE(mapping.GetTransformation(matrix, place, name)) << line;
+    return place;
+}
+
+// Figures as another editor writes them: one with both hands turned in their wrists about
+// their posts as LDraw editors turn them, a little and nearly round, and one whose torso,
+// with an arm raised, is turned on its hips. The hands keep their turn and stand where the
+// file puts them; the turned torso goes back on the hips, and its arms and hands go with it
+// keeping their own pose. Only the torso's pose changed, and only it is counted.
+TEST_F(BrickLibraryFigureLDrawImportTest, HandsTurnedInTheirWristsStayAndOnlyPartsWhosePoseChangedCount)
+{
+    BrickDatabase& database = *BrickLibraryTest::GeneratedLibrary::Get().database;
+    ASSERT_NO_FATAL_FAILURE(LoadFigure());
+    constexpr u32 Torso = 3;
+    constexpr u32 Arm = 4;
+    constexpr u32 FirstHand = 6;
+
+    // The turned hands, written from the figure's own lines.
+    PosedFigure handsTurned(*figure, Vector3(4.0f, 0.0f, 0.0f));
+    std::string handsFile;
+    {
+        std::istringstream lines(handsTurned.Lines(*saver));
+        u32 index = 0;
+        for (std::string line; std::getline(lines, line); ++index)
+        {
+            if (index >= FirstHand)
+            {
+                line = TurnedAboutOwnZ(line, index == FirstHand ? 0.5f : -2.6f);
+                handsTurned.places[index] = PlaceOfLine(*mapping, line);
+            }
+            else
+            {
+                line += "\n";
+            }
+            handsFile += line;
+        }
+    }
+
+    PosedFigure torsoTurned(*figure, Vector3(-4.0f, 0.0f, 2.0f));
+    torsoTurned.Turn(Arm, torsoTurned.JointAxis(Arm), 1.2f);
+    // The arm raised alone is where the torso turned on the hips comes back to.
+    PosedFigure armRaised = torsoTurned;
+    torsoTurned.Turn(Torso, Vector3(0.0f, 1.0f, 0.0f), 0.3f);
+
+    const std::string file = "0 posed figures\r\n" + handsFile + torsoTurned.Lines(*saver);
+    RefPointer<ModelLoaderLDraw> loader = Make<ModelLoaderLDraw>(&database);
+    const RefPointer<StorageScene2> model = ReadTwoFigures(*loader, file, database, handsTurned, armRaised);
+    EXPECT_EQ(loader->GetReposedCount(), 1u) << "the torso turned on its hips";
+    EXPECT_EQ(model->reposedOnRead, 1u);
+}
+
+// The LDraw library's shortcut files of our assemblies, line by line as those files hold
+// them, and the design of ours each line's part is.
+struct ShortcutLine
+{
+    const char* shortcut;
+    const char* line;
+};
+
+const ShortcutLine ShortcutFileLines[] = {
+    {"3680c01", "1 7 0 0 0 1 0 0 0 1 0 0 0 1 3679.dat"},
+    {"3680c01", "1 16 0 0 0 1 0 0 0 1 0 0 0 1 3680.dat"},
+    {"3815c01", "1 16 0 0 0 1 0 0 0 1 0 0 0 1 3815.dat"},
+    {"3815c01", "1 16 0 12 0 1 0 0 0 1 0 0 0 1 3816.dat"},
+    {"3815c01", "1 16 0 12 0 1 0 0 0 1 0 0 0 1 3817.dat"},
+    {"3829c01", "1 16 0 0 0 1 0 0 0 1 0 0 0 1 3829a.dat"},
+    {"3829c01", "1 0 0 -26.32 -0.24 0 0 1 -0.8 0.6 0 -0.6 -0.8 0 3828.dat"},
+    {"3937c01", "1 16 0 0 0 1 0 0 0 1 0 0 0 1 3937.dat"},
+    {"3937c01", "1 16 0 0 0 1 0 0 0 1 0 0 0 1 3938.dat"},
+    {"4624c01", "1 16 0 0 0 1 0 0 0 1 0 0 0 1 4624.dat"},
+    {"4624c01", "1 256 0 0 0 1 0 0 0 1 0 0 0 1 3641.dat"},
+    {"60592c01", "1 16 0 0 0 1 0 0 0 1 0 0 0 1 60592.dat"},
+    {"60592c01", "1 47 0 0 0 1 0 0 0 1 0 0 0 1 60601.dat"},
+    {"73983", "1 16 0 0 0 1 0 0 0 1 0 0 0 1 2429.dat"},
+    {"73983", "1 16 0 0 0 1 0 0 0 1 0 0 0 1 2430.dat"},
+    {"76382", "1 16 0 0 0 1 0 0 0 1 0 0 0 1 973.dat"},
+    {"76382", "1 16 -15.552 9 0 0.985 -0.17 0 0.17 0.985 0 0 0 1 3818.dat"},
+    {"76382", "1 16 15.552 9 0 0.985 0.17 0 -0.17 0.985 0 0 0 1 3819.dat"},
+    {"76382", "1 16 -23.69 26.774 -9.898 0.985 -0.12 0.12 0.17 0.696 -0.696 0 0.707 0.707 3820.dat"},
+    {"76382", "1 16 23.69 26.774 -9.898 0.985 0.12 -0.12 -0.17 0.696 -0.696 0 0.707 0.707 3820.dat"},
+};
+
+// A part line's numbers and name; its placement in LDraw's axes and units.
+struct PartLineNumbers
+{
+    u32 colour = 0;
+    float numbers[12] = {};
+    std::string name;
+
+    explicit PartLineNumbers(const std::string& line)
+    {
+        std::istringstream in(line);
+        std::string type;
+        in >> type >> colour;
+        for (float& number : numbers)
+            in >> number;
+        in >> name;
+    }
+
+    Matrix3D Placement() const
+    {
+        Matrix3D placement;
+        for (u32 row = 0; row < 3; ++row)
+        {
+            for (u32 column = 0; column < 3; ++column)
+                placement.m[4 * column + row] = numbers[3 + 3 * row + column];
+            placement.m[12 + row] = numbers[row];
+        }
+        // The files round their turns to a few digits.
+        placement.NormalizeAxes();
+        return placement;
+    }
+};
+
+std::vector<std::string> ShortcutNames()
+{
+    std::vector<std::string> names;
+    for (const ShortcutLine& row : ShortcutFileLines)
+    {
+        if (names.empty() || names.back() != row.shortcut)
+            names.push_back(row.shortcut);
+    }
+    return names;
+}
+
+std::vector<PartLineNumbers> ShortcutLines(const std::string& shortcut)
+{
+    std::vector<PartLineNumbers> lines;
+    for (const ShortcutLine& row : ShortcutFileLines)
+    {
+        if (shortcut == row.shortcut)
+            lines.emplace_back(row.line);
+    }
+    return lines;
+}
+
+// The angle between two turns, in degrees.
+float DegreesBetween(const Matrix3D& a, const Matrix3D& b)
+{
+    float trace = 0.0f;
+    for (u32 row = 0; row < 3; ++row)
+        for (u32 k = 0; k < 3; ++k)
+            trace += a.m[4 * row + k] * b.m[4 * row + k];
+    return std::acos(std::clamp((trace - 1.0f) * 0.5f, -1.0f, 1.0f)) * 180.0f / 3.14159265f;
+}
+
+// Whether a part stands from its base as the shortcut's line does from the shortcut's base:
+// within 0.1 LDU and half a degree.
+::testing::AssertionResult StandsAsTheShortcutPutsIt(const Matrix3D& ours, const Matrix3D& theirs)
+{
+    const float distance = std::sqrt(TranslationDistanceSquared(ours, theirs));
+    const float degrees = DegreesBetween(ours, theirs);
+    if (distance <= 0.1f && degrees <= 0.5f)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << distance << " LDU and " << degrees << " degrees away";
+}
+
+Matrix3D Inverse(const Matrix3D& matrix)
+{
+    Matrix3D inverse;
+    EXPECT_TRUE(inverse.Invert(matrix));
+    return inverse;
+}
+
+class BrickLibraryShortcutPlacementTest : public BrickLibraryTest::GeneratedLDrawMappingTest
+{
+};
+
+// Every assembly of ours that the LDraw library has a shortcut file for, exported each at a
+// place of its own, writes its parts where that file puts them, from the part the file
+// places first.
+TEST_F(BrickLibraryShortcutPlacementTest, EveryAssemblyExportsWhereItsShortcutFilePutsItsParts)
+{
+    BrickDatabase& database = *BrickLibraryTest::GeneratedLibrary::Get().database;
+    RefPointer<ModelLoaderLDraw> mapping = Make<ModelLoaderLDraw>();
+    ASSERT_TRUE(mapping->LoadMapping()) << ToStd(mapping->GetLastError());
+    RefPointer<ModelSaverLDraw> saver = Make<ModelSaverLDraw>(&database);
+    ASSERT_TRUE(saver->LoadMapping());
+    const u32* red = mapping->GetMaterialMap().Lookup(4);
+    ASSERT_NE(red, nullptr);
+    const std::vector<std::string> shortcuts = ShortcutNames();
+    RefPointer<StorageScene2> model = Make<StorageScene2>();
+    for (u32 i = 0; i < shortcuts.size(); ++i)
+    {
+        const LdrawMapXMLLoader::Assembly* assembly =
+            mapping->GetAssemblyMap().Lookup(String((shortcuts[i] + ".dat").c_str()));
+        ASSERT_NE(assembly, nullptr) << shortcuts[i];
+        model->bricks.Append(MakeLibraryBrick(database, assembly->designID, PlacedAt(GridPoint(i)), *red));
+    }
+    ASSERT_TRUE(saver->Save(PathIn(resources.Native(), "assemblies.ldr"), *model));
+    std::ifstream in(Child("assemblies.ldr"), std::ios::binary);
+    std::vector<std::vector<PartLineNumbers>> written(shortcuts.size());
+    for (std::string line; std::getline(in, line);)
+    {
+        if (line.rfind("1 ", 0) != 0)
+            continue;
+        const PartLineNumbers numbers(line);
+        const Vector3 at =
+            LDrawUnits::FromLDraw(Vector3(numbers.numbers[0], numbers.numbers[1], numbers.numbers[2]));
+        const long column = std::lround(at.x / GridSpacing);
+        const long row = std::lround(at.z / GridSpacing);
+        const long index = row * static_cast<long>(GridColumns) + column;
+        ASSERT_TRUE(index >= 0 && index < static_cast<long>(shortcuts.size())) << line;
+        written[static_cast<size_t>(index)].push_back(numbers);
+    }
+
+    const auto designOf = [&](const std::string& name) {
+        const u32* design = mapping->GetBrickMap().Lookup(String(name.c_str()));
+        EXPECT_NE(design, nullptr) << name;
+        return design != nullptr ? *design : 0u;
+    };
+    for (u32 i = 0; i < shortcuts.size(); ++i)
+    {
+        SCOPED_TRACE(shortcuts[i]);
+        const std::vector<PartLineNumbers> theirs = ShortcutLines(shortcuts[i]);
+        const std::vector<PartLineNumbers>& ours = written[i];
+        ASSERT_EQ(ours.size(), theirs.size());
+        // The base: the part the shortcut places first.
+        const u32 baseDesign = designOf(theirs[0].name);
+        const PartLineNumbers* ourBase = nullptr;
+        for (const PartLineNumbers& line : ours)
+            ourBase = ourBase == nullptr && designOf(line.name) == baseDesign ? &line : ourBase;
+        ASSERT_NE(ourBase, nullptr);
+        const Matrix3D fromOurBase = Inverse(ourBase->Placement());
+        const Matrix3D fromTheirBase = Inverse(theirs[0].Placement());
+        std::vector<bool> used(ours.size(), false);
+        for (const PartLineNumbers& line : theirs)
+        {
+            SCOPED_TRACE(line.name);
+            const Matrix3D expected = fromTheirBase * line.Placement();
+            // The part of ours of the line's design that stands nearest (the hands are one design).
+            u32 nearest = ~0u;
+            for (u32 k = 0; k < ours.size(); ++k)
+            {
+                if (used[k] || designOf(ours[k].name) != designOf(line.name))
+                    continue;
+                if (nearest == ~0u ||
+                    TranslationDistanceSquared(fromOurBase * ours[k].Placement(), expected) <
+                        TranslationDistanceSquared(fromOurBase * ours[nearest].Placement(), expected))
+                    nearest = k;
+            }
+            ASSERT_NE(nearest, ~0u) << "no part of the line's design";
+            used[nearest] = true;
+            EXPECT_TRUE(StandsAsTheShortcutPutsIt(fromOurBase * ours[nearest].Placement(), expected));
+        }
+    }
+}
+
+// The lines of every shortcut file, written out as parts (each file at a place of its own,
+// turned, in red), open as our assembly with every part where its line puts it: nothing left out,
+// nothing moved.
+TEST_F(BrickLibraryShortcutPlacementTest, EveryShortcutFilesLinesOpenAsOurAssemblyWithNothingMoved)
+{
+    BrickDatabase& database = *BrickLibraryTest::GeneratedLibrary::Get().database;
+    RefPointer<ModelLoaderLDraw> mapping = Make<ModelLoaderLDraw>();
+    ASSERT_TRUE(mapping->LoadMapping()) << ToStd(mapping->GetLastError());
+    const std::vector<std::string> shortcuts = ShortcutNames();
+    std::string file = "0 shortcut files as parts\r\n";
+    std::vector<std::vector<std::string>> linesOf(shortcuts.size());
+    for (u32 i = 0; i < shortcuts.size(); ++i)
+    {
+        Matrix3D place;
+        place.SetRotation(Vector3(0.0f, 1.0f, 0.0f), 0.7f * static_cast<float>(i));
+        place.SetTranslation(LDrawUnits::ToLDraw(GridPoint(i)));
+        for (const PartLineNumbers& line : ShortcutLines(shortcuts[i]))
+        {
+            const Matrix3D placed = place * line.Placement();
+            // As a file places the shortcut in red: its lines in LDraw's main colour take it.
+            // LDraw's rubber black (256) is not yet a colour of the mapping: black stands in.
+            const u32 colour = line.colour == 16 ? 4u : line.colour == 256 ? 0u : line.colour;
+            std::string text = "1 " + std::to_string(colour);
+            char number[32];
+            for (u32 axis = 0; axis < 3; ++axis)
+            {
+                std::snprintf(number, sizeof(number), " %.6f", static_cast<double>(placed.m[12 + axis]));
+                text += number;
+            }
+            for (u32 row = 0; row < 3; ++row)
+            {
+                for (u32 column = 0; column < 3; ++column)
+                {
+                    std::snprintf(number, sizeof(number), " %.6f",
+                                  static_cast<double>(placed.m[4 * column + row]));
+                    text += number;
+                }
+            }
+            text += " " + line.name;
+            linesOf[i].push_back(text);
+            file += text + "\r\n";
+        }
+    }
+
+    RefPointer<ModelLoaderAbstract> loader = Make<ModelLoaderAbstract>(&database);
+    RefPointer<StorageScene2> model = Make<StorageScene2>();
+    ASSERT_TRUE(loader->Read(AString(file.c_str()), *model, ModelLoader::LoadSkipJoints));
+    EXPECT_EQ(loader->GetDecidingAttempt(), ModelLoaderAbstract::LDrawAttempt);
+    EXPECT_EQ(model->leftOutOnRead, 0u);
+    EXPECT_EQ(model->reposedOnRead, 0u) << "parts moved to the nearest place their joint can hold";
+    EXPECT_EQ(model->bricks.GetSize(), shortcuts.size());
+    const auto byPlace = BricksByPlace(*model, static_cast<u32>(shortcuts.size()));
+    for (u32 i = 0; i < shortcuts.size(); ++i)
+    {
+        SCOPED_TRACE(shortcuts[i]);
+        ASSERT_EQ(byPlace[i].size(), 1u) << "bricks made by the file's lines";
+        const StorageScene2::Brick& brick = *byPlace[i][0];
+        const LdrawMapXMLLoader::Assembly* assembly =
+            mapping->GetAssemblyMap().Lookup(String((shortcuts[i] + ".dat").c_str()));
+        ASSERT_NE(assembly, nullptr);
+        EXPECT_EQ(brick.designID, assembly->designID);
+        EXPECT_TRUE(OpensAsLibraryBrick(brick, database));
+        // Every line's part where the line puts it, after the database's validation.
+        RefPointer<StorageScene2::Brick> validated = CopyOfBrick(brick);
+        ASSERT_EQ(StoredModelValidator::ValidateBrick(database, *validated),
+                  BrickDatabase::BrickValidation::Valid);
+        ASSERT_EQ(validated->parts.GetSize(), linesOf[i].size());
+        std::vector<bool> used(validated->parts.GetSize(), false);
+        for (const std::string& line : linesOf[i])
+        {
+            SCOPED_TRACE(line);
+            const Matrix3D expected = PlaceOfLine(*mapping, line);
+            bool found = false;
+            for (u32 k = 0; k < validated->parts.GetSize() && !found; ++k)
+            {
+                const Matrix3D read = PartPlace(*validated->parts[k]);
+                if (used[k] || TranslationDistanceSquared(read, expected) > 0.004f * 0.004f ||
+                    DegreesBetween(read, expected) > 0.5f)
+                    continue;
+                found = used[k] = true;
+            }
+            EXPECT_TRUE(found) << "no part stands where the line puts it";
+        }
+    }
 }
 
 } // namespace FigureLDrawPlacementTest

@@ -370,10 +370,10 @@ TEST_F(BrickLibraryJointTest, ClipsHoldBars)
         PairResult(3713, Matrix3D(), 87994, Matrix3D(), ConnectionFieldKind::Axle)));
 }
 
-// The pane stands in its frame; the parts with studs on their side take a plate there.
+// The pane stands in its frame, behind its middle; the parts with studs on their side take a plate there.
 TEST_F(BrickLibraryJointTest, GlassAndSidewaysStudsConnect)
 {
-    const Matrix3D glass = PlacedAt(Vector3(0.0f, 0.16f, 0.0f));
+    const Matrix3D glass = PlacedAt(Vector3(-0.22f, 0.3f, 0.0f));
     EXPECT_EQ(PairResult(60592, Matrix3D(), 60601, glass, ConnectionFieldKind::Fixed),
               ConnectionResult::Rigid);
     EXPECT_FALSE(VolumesOverlap(Part(60592), Matrix3D(), Part(60601), glass));

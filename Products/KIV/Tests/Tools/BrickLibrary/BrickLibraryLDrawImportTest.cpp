@@ -1,4 +1,5 @@
 #include "GeneratedLibrary.h"
+#include "LDrawImportSupport.h"
 #include "LDrawLibraryNames.h"
 
 #include "BrickLibrary/LDrawMappingWriter.h"
@@ -26,6 +27,7 @@
 #include <vector>
 
 using namespace VARO;
+using namespace VARO::BrickLibraryTest;
 using namespace VARO::ModelIOTest;
 
 namespace {
@@ -163,37 +165,8 @@ std::string CurrentLDrawName(const std::string& file)
     return file;
 }
 
-// The generated mapping file in a scratch folder that stands for the resources folder.
-class BrickLibraryLDrawImportTest : public ::testing::Test
+class BrickLibraryLDrawImportTest : public BrickLibraryTest::GeneratedLDrawMappingTest
 {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(BrickLibraryTest::GeneratedLibrary::Get().loaded);
-        // A test renderer's preferences scope earlier in the process takes the storage
-        // registrations with it.
-        RegisterStorageFactories();
-        AString text;
-        ASSERT_TRUE(LDrawMappingWriter::Write(BrickLibraryTest::LibraryCatalog(), text));
-        {
-            std::ofstream out(resources.Child("ldraw.xml"), std::ios::binary);
-            out.write(text.GetData(), static_cast<std::streamsize>(text.GetLength()));
-        }
-        previousProvider = Platform::Get().GetSpecialDirectoryProvider();
-        const std::string native = resources.Native();
-        Platform::Get().SetSpecialDirectoryProvider([native](u32 id, bool) -> RefPointer<Directory> {
-            if (id != LdrawMapXMLLoader::ResourcesFolderId)
-                return RefPointer<Directory>();
-            return RootDirectory::Get()->OpenDirectory(Platform::NativePathToPath(String(native.c_str())),
-                                                       false);
-        });
-    }
-
-    void TearDown() override { Platform::Get().SetSpecialDirectoryProvider(previousProvider); }
-
-    Testing::MemoryPreferencesScope preferences;
-    Testing::TemporaryFolder resources{"ldraw-import"};
-    Platform::SpecialDirectoryProvider previousProvider;
 };
 
 // An LDraw file as another editor writes it, one line for each mapped part at a known place,
@@ -268,84 +241,6 @@ TEST_F(BrickLibraryLDrawImportTest, EveryMappedPartImportsAtItsRealPlaceAndExpor
         for (u32 k = 0; k < 16; ++k)
             EXPECT_NEAR(correction->m[k], expected.m[k], 1e-3f) << "element " << k;
     }
-}
-
-// Lines and bricks on a grid far wider than any design: where a brick stands tells the line
-// or the brick it came from.
-constexpr u32 GridColumns = 20;
-constexpr float GridSpacing = 80.0f;
-
-Vector3 GridPoint(u32 index)
-{
-    return Vector3(GridSpacing * static_cast<float>(index % GridColumns), 0.0f,
-                   GridSpacing * static_cast<float>(index / GridColumns));
-}
-
-u32 GridIndex(const StorageScene2::Brick& brick)
-{
-    if (brick.parts.IsEmpty() || !brick.parts[0] || brick.parts[0]->bones.IsEmpty() ||
-        !brick.parts[0]->bones[0])
-        return ~0u;
-    const Vector3 point = brick.parts[0]->bones[0]->transformation.GetTranslation();
-    const long column = std::lround(point.x / GridSpacing);
-    const long row = std::lround(point.z / GridSpacing);
-    if (column < 0 || column >= static_cast<long>(GridColumns) || row < 0)
-        return ~0u;
-    return static_cast<u32>(row) * GridColumns + static_cast<u32>(column);
-}
-
-// The bricks of a model by the grid place they stand on.
-std::vector<std::vector<const StorageScene2::Brick*>> BricksByPlace(const StorageScene2& model, u32 places)
-{
-    std::vector<std::vector<const StorageScene2::Brick*>> byPlace(places);
-    for (const RefPointer<StorageScene2::Brick>& brick : model.bricks)
-    {
-        const u32 index = brick ? GridIndex(*brick) : ~0u;
-        EXPECT_LT(index, places) << "a brick off the grid";
-        if (index < places)
-            byPlace[index].push_back(brick.Get());
-    }
-    return byPlace;
-}
-
-// A brick with parts of its own, which validation may change.
-RefPointer<StorageScene2::Brick> CopyOfBrick(const StorageScene2::Brick& brick)
-{
-    RefPointer<StorageScene2::Brick> copy = Make<StorageScene2::Brick>(brick);
-    for (RefPointer<StorageScene2::Part>& part : copy->parts)
-        part = Make<StorageScene2::Part>(*part);
-    return copy;
-}
-
-// Whether the application takes a read brick as one of its library: as the start-up reads
-// a model (the brick as read) and as File > Open does (after the database's validation).
-::testing::AssertionResult OpensAsLibraryBrick(const StorageScene2::Brick& brick, BrickDatabase& database)
-{
-    if (!KIVModelFiles::CreatePaletteBrick(brick, &database))
-        return ::testing::AssertionFailure() << "the brick as read fits no brick of the library";
-    RefPointer<StorageScene2::Brick> validated = CopyOfBrick(brick);
-    const BrickDatabase::BrickValidation result = StoredModelValidator::ValidateBrick(database, *validated);
-    if (result != BrickDatabase::BrickValidation::Valid)
-        return ::testing::AssertionFailure() << BrickDatabase::GetValidationText(result);
-    if (!KIVModelFiles::CreatePaletteBrick(*validated, &database))
-        return ::testing::AssertionFailure() << "the validated brick fits no brick of the library";
-    return ::testing::AssertionSuccess();
-}
-
-// An LDraw part line of the mapping's colour number: the world placement in LDraw's
-// numbers, through the export's correction of the name.
-std::string MappedPartLine(ModelSaverLDraw& saver, const Matrix3D& world, u32 colour, const std::string& name)
-{
-    Matrix3D placement;
-    EXPECT_TRUE(saver.GetLDrawTransformation(placement, world, String(name.c_str()))) << name;
-    std::string line = "1 " + std::to_string(colour);
-    char number[32];
-    for (u32 element : LDrawUnits::PartLineElements)
-    {
-        std::snprintf(number, sizeof(number), " %.6f", static_cast<double>(placement.m[element]));
-        line += number;
-    }
-    return line + " " + name + "\r\n";
 }
 
 // One LDraw file holding a line for every brick and every assembly row of the generated
@@ -453,18 +348,6 @@ TEST_F(BrickLibraryLDrawImportTest, EveryBrickAndAssemblyRowOfTheMappingOpensAsI
     }
 }
 
-// Reads an LDraw file as File > Open does: the format-trying loader, then the database's
-// validation, which must leave every brick it read valid.
-RefPointer<StorageScene2> OpenAsTheApplicationDoes(const Path& file, BrickDatabase& database)
-{
-    RefPointer<ModelLoaderAbstract> loader = Make<ModelLoaderAbstract>(&database);
-    RefPointer<StorageScene2> model = Make<StorageScene2>();
-    EXPECT_TRUE(loader->Load(file, *model, ModelLoader::LoadSkipJoints));
-    EXPECT_EQ(loader->GetDecidingAttempt(), ModelLoaderAbstract::LDrawAttempt);
-    EXPECT_EQ(StoredModelValidator::ValidateBricks(database, *model), 0u);
-    return model;
-}
-
 // Every row whose design is a brick of the library on its own, each line alone at a place
 // of its own, opens as that brick.
 TEST_F(BrickLibraryLDrawImportTest, EveryRowOfABrickOfItsOwnOpensAloneAsThatBrick)
@@ -486,7 +369,7 @@ TEST_F(BrickLibraryLDrawImportTest, EveryRowOfABrickOfItsOwnOpensAloneAsThatBric
     }
     ASSERT_GT(rows.size(), 150u);
     {
-        std::ofstream out(resources.Child("alone.ldr"), std::ios::binary);
+        std::ofstream out(Child("alone.ldr"), std::ios::binary);
         out << file;
     }
 
@@ -520,18 +403,14 @@ struct ExpectedLine
 // Writes the lines, each at a grid place of its own, opens the file as File > Open does and
 // checks that every line opened as its brick, nothing left out.
 void ExpectEveryLineOpensAsItsBrick(ModelSaverLDraw& saver, const std::vector<ExpectedLine>& lines,
-                                    const std::string& header, const Testing::TemporaryFolder& folder,
+                                    const std::string& header, const ScratchFolder& folder,
                                     BrickDatabase& database)
 {
     std::string file = header;
     for (u32 i = 0; i < lines.size(); ++i)
         file += MappedPartLine(saver, BrickLibraryTest::PlacedAt(GridPoint(i)), 4, lines[i].name);
-    {
-        std::ofstream out(folder.Child("editor.ldr"), std::ios::binary);
-        out << file;
-    }
     const RefPointer<StorageScene2> model =
-        OpenAsTheApplicationDoes(PathIn(folder.Native(), "editor.ldr"), database);
+        OpenAsTheApplicationDoes(folder.Write("editor.ldr", file), database);
     EXPECT_EQ(model->leftOutOnRead, 0u);
     EXPECT_EQ(model->bricks.GetSize(), lines.size());
     const auto byLine = BricksByPlace(*model, static_cast<u32>(lines.size()));
@@ -631,7 +510,7 @@ TEST_F(BrickLibraryLDrawImportTest, AWheelOpensOnlyWithItsTyreAndAloneIsReported
     {
         SCOPED_TRACE(test.name);
         {
-            std::ofstream out(resources.Child("wheel.ldr"), std::ios::binary);
+            std::ofstream out(Child("wheel.ldr"), std::ios::binary);
             out << test.text;
         }
         const RefPointer<StorageScene2> model =
@@ -671,31 +550,10 @@ TEST_F(BrickLibraryLDrawImportTest, AModelOfEveryDesignSavedAsLDrawOpensWithEver
     ASSERT_GT(designs.GetSize(), 200u);
     // A brick of the design at a place of the grid, in rest shape, turned a little.
     const auto makeBrick = [&](u32 designID, u32 place, u32 material) {
-        const BrickDatabase::Brick* record = database.GetBrick(designID);
-        EXPECT_NE(record, nullptr);
         Matrix3D placement;
         placement.SetRotationY(0.5f * static_cast<float>(place % 4));
         placement.SetTranslation(GridPoint(place));
-        RefPointer<StorageScene2::Brick> brick = Make<StorageScene2::Brick>();
-        brick->designID = designID;
-        for (const BrickDatabase::Part& entry : record ? record->parts : BasicArray<BrickDatabase::Part>())
-        {
-            RefPointer<StorageScene2::Part> part = Make<StorageScene2::Part>(entry.designID);
-            part->brick = brick.Get();
-            const Primitive& primitive =
-                BrickLibraryTest::GeneratedLibrary::Get().GetPrimitive(entry.designID);
-            part->materials.Resize(std::max(primitive.GetDecorationFaceCount(), 1u), 0u);
-            part->materials[0] = material;
-            for (const Matrix3D& boneTransform : entry.boneTransforms)
-            {
-                RefPointer<StorageScene2::Bone> bone = Make<StorageScene2::Bone>();
-                bone->transformation = placement * boneTransform;
-                bone->part = part.Get();
-                part->bones.Append(bone);
-            }
-            brick->parts.Append(part);
-        }
-        return brick;
+        return MakeLibraryBrick(database, designID, placement, material);
     };
     RefPointer<StorageScene2> model = Make<StorageScene2>();
     for (u32 i = 0; i < designs.GetSize(); ++i)
