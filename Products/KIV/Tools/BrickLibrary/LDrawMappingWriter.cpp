@@ -344,7 +344,7 @@ void SetJoint(XMLDOMNode& row, const AssemblyPart& part)
 {
     if (!part.joint.present)
         return;
-    row.SetAttribute(String("on"), Number(part.placedOn));
+    row.SetAttribute(String("on"), Number(part.joint.on));
     const Vector3& point = part.joint.point;
     row.SetAttribute(String("jx"), LibraryXML::ExactNumber(point.x));
     row.SetAttribute(String("jy"), LibraryXML::ExactNumber(point.y));
@@ -464,6 +464,11 @@ bool LDrawMappingWriter::Write(const BrickCatalog& catalog, AString& text)
     XMLDOM document(String("LDrawMapping"));
     document.SetAttribute(String("versionMajor"), String("1"));
     document.SetAttribute(String("versionMinor"), String("0"));
+    // LDraw's rubber black, which its tyres are in, reads as black. It comes before the
+    // materials' own rows, whose colours the export therefore keeps writing.
+    XMLDOMNode& rubberBlack = AddElement(document, "Material");
+    rubberBlack.SetAttribute(String("ldraw"), Number(256u));
+    rubberBlack.SetAttribute(String("varo"), Number(LDrawColours::MaterialOf(0)));
     for (const LDrawColours::Row& colour : LDrawColours::MapMaterials())
     {
         XMLDOMNode& row = AddElement(document, "Material");

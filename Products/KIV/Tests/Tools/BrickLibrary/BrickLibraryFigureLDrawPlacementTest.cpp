@@ -539,6 +539,11 @@ const ShortcutLine ShortcutFileLines[] = {
     {"4624c01", "1 256 0 0 0 1 0 0 0 1 0 0 0 1 3641.dat"},
     {"60592c01", "1 16 0 0 0 1 0 0 0 1 0 0 0 1 60592.dat"},
     {"60592c01", "1 47 0 0 0 1 0 0 0 1 0 0 0 1 60601.dat"},
+    {"73200b", "1 16 0 0 0 1 0 0 0 1 0 0 0 1 3815b.dat"},
+    {"73200b", "1 16 0 12 0 1 0 0 0 1 0 0 0 1 3816c.dat"},
+    {"73200b", "1 16 0 12 0 1 0 0 0 1 0 0 0 1 3817c.dat"},
+    {"73587a", "1 16 0 0 0 1 0 0 0 1 0 0 0 1 4592.dat"},
+    {"73587a", "1 16 0 -2 0 1 0 0 0 1 0 0 0 1 4593.dat"},
     {"73983", "1 16 0 0 0 1 0 0 0 1 0 0 0 1 2429.dat"},
     {"73983", "1 16 0 0 0 1 0 0 0 1 0 0 0 1 2430.dat"},
     {"76382", "1 16 0 0 0 1 0 0 0 1 0 0 0 1 973.dat"},
@@ -734,8 +739,7 @@ TEST_F(BrickLibraryShortcutPlacementTest, EveryShortcutFilesLinesOpenAsOurAssemb
         {
             const Matrix3D placed = place * line.Placement();
             // As a file places the shortcut in red: its lines in LDraw's main colour take it.
-            // LDraw's rubber black (256) is not yet a colour of the mapping: black stands in.
-            const u32 colour = line.colour == 16 ? 4u : line.colour == 256 ? 0u : line.colour;
+            const u32 colour = line.colour == 16 ? 4u : line.colour;
             std::string text = "1 " + std::to_string(colour);
             char number[32];
             for (u32 axis = 0; axis < 3; ++axis)

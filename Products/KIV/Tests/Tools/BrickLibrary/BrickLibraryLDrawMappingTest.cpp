@@ -157,21 +157,28 @@ TEST_F(BrickLibraryLDrawMappingTest, IsAVersionOneMappingOfKnownRowsOnly)
 }
 
 // Every built-in material has one colour row; for a colour that several materials take,
-// the material named for it comes last, so reading the file keeps that one.
+// the material named for it comes last, so reading the file keeps that one. LDraw's rubber
+// black reads as black, and the export still writes black as black.
 TEST_F(BrickLibraryLDrawMappingTest, EveryBuiltInMaterialHasOneColourRow)
 {
+    constexpr u32 RubberBlack = 256;
     std::map<u32, u32> rowsOfMaterial;
     std::map<u32, u32> lastMaterialOfColour;
+    std::map<u32, u32> lastColourOfMaterial;
     for (const Row& row : file.materials)
     {
         ASSERT_NE(Unsigned(row, "ldraw"), ~0u);
-        ++rowsOfMaterial[Unsigned(row, "varo")];
+        if (Unsigned(row, "ldraw") != RubberBlack)
+            ++rowsOfMaterial[Unsigned(row, "varo")];
         lastMaterialOfColour[Unsigned(row, "ldraw")] = Unsigned(row, "varo");
+        lastColourOfMaterial[Unsigned(row, "varo")] = Unsigned(row, "ldraw");
     }
     const BuiltInMaterial* materials = GetBuiltInMaterials();
     for (u32 i = 0; i < MaterialManual::BuiltInMaterialCount; ++i)
         EXPECT_EQ(rowsOfMaterial[materials[i].id], 1u) << "material " << materials[i].id;
-    EXPECT_EQ(file.materials.size(), MaterialManual::BuiltInMaterialCount);
+    EXPECT_EQ(file.materials.size(), MaterialManual::BuiltInMaterialCount + 1);
+    EXPECT_EQ(lastMaterialOfColour[RubberBlack], 26u);
+    EXPECT_EQ(lastColourOfMaterial[26], 0u);
 
     const struct
     {

@@ -1,4 +1,5 @@
 #include "GeneratedLibrary.h"
+#include "LDrawImportSupport.h"
 #include "LDrawLibraryNames.h"
 
 #include "BrickLibrary/LDrawMappingWriter.h"
@@ -27,43 +28,6 @@ using namespace VARO::ModelIOTest;
 using namespace VARO::BrickLibraryTest;
 
 namespace LDrawNamesTest {
-
-// Lines and bricks on a grid far wider than any design: where a brick stands tells the line
-// it came from. The same grid in LDraw's units tells where an exported line stands.
-constexpr u32 GridColumns = 20;
-constexpr float GridSpacing = 80.0f;
-
-Vector3 GridPoint(u32 index)
-{
-    return Vector3(GridSpacing * static_cast<float>(index % GridColumns), 0.0f,
-                   GridSpacing * static_cast<float>(index / GridColumns));
-}
-
-// The grid place of a point in our units; ~0u off the grid.
-u32 GridIndex(const Vector3& point)
-{
-    const long column = std::lround(point.x / GridSpacing);
-    const long row = std::lround(point.z / GridSpacing);
-    if (column < 0 || column >= static_cast<long>(GridColumns) || row < 0)
-        return ~0u;
-    return static_cast<u32>(row) * GridColumns + static_cast<u32>(column);
-}
-
-// The bricks of a model by the grid place their first part stands on.
-std::vector<std::vector<const StorageScene2::Brick*>> BricksByPlace(const StorageScene2& model, u32 places)
-{
-    std::vector<std::vector<const StorageScene2::Brick*>> byPlace(places);
-    for (const RefPointer<StorageScene2::Brick>& brick : model.bricks)
-    {
-        u32 index = ~0u;
-        if (brick && !brick->parts.IsEmpty() && brick->parts[0] && !brick->parts[0]->bones.IsEmpty())
-            index = GridIndex(brick->parts[0]->bones[0]->transformation.GetTranslation());
-        EXPECT_LT(index, places) << "a brick off the grid";
-        if (index < places)
-            byPlace[index].push_back(brick.Get());
-    }
-    return byPlace;
-}
 
 // The names of an exported LDraw file's part lines by the grid place they stand on.
 std::vector<std::vector<std::string>> WrittenNamesByPlace(const std::string& text, u32 places)
@@ -111,28 +75,14 @@ bool Contains(const std::vector<std::string>& names, const std::string& name)
 
 // The generated mapping file in the scratch folder that stands for the resources folder,
 // and both directions of it as the import and the export read it.
-class BrickLibraryLDrawNamesTest : public LDrawTest
+class BrickLibraryLDrawNamesTest : public GeneratedLDrawMappingTest
 {
 protected:
     void SetUp() override
     {
-        LDrawTest::SetUp();
-        ASSERT_TRUE(GeneratedLibrary::Get().loaded);
-        AString text;
-        ASSERT_TRUE(LDrawMappingWriter::Write(LibraryCatalog(), text));
-        resources.Write("ldraw.xml", std::string(text.GetData(), text.GetLength()));
+        GeneratedLDrawMappingTest::SetUp();
         ASSERT_TRUE(mapping->LoadMapping()) << ToStd(mapping->GetLastError());
         ASSERT_TRUE(saver->LoadMapping()) << ToStd(saver->GetErrorText());
-    }
-
-    // An LDraw part line of the colour under `name`: the world placement in LDraw's numbers,
-    // through the export's correction of `correctionOf`, the mapping's own name of the design.
-    std::string PartLine(const Matrix3D& world, u32 colour, const std::string& name,
-                         const String& correctionOf) const
-    {
-        Matrix3D placement;
-        EXPECT_TRUE(saver->GetLDrawTransformation(placement, world, correctionOf)) << ToStd(correctionOf);
-        return PartLineOf(placement, colour, name);
     }
 
     // The mapping's name whose correction a line of the row's design or assembly takes: the
@@ -148,18 +98,6 @@ protected:
                 name = assembly.parts[0].name;
         }
         return name;
-    }
-
-    static std::string PartLineOf(const Matrix3D& placement, u32 colour, const std::string& name)
-    {
-        std::string line = "1 " + std::to_string(colour);
-        char number[32];
-        for (u32 element : LDrawUnits::PartLineElements)
-        {
-            std::snprintf(number, sizeof(number), " %.6f", static_cast<double>(placement.m[element]));
-            line += number;
-        }
-        return line + " " + name + "\r\n";
     }
 
     // An assembly of the mapping with a part of the design, and that part's index; null
@@ -181,17 +119,9 @@ protected:
         return nullptr;
     }
 
-    // Opens the file as File > Open does: the format-trying loader, then the database's
-    // validation, which must leave every brick it read valid.
     RefPointer<StorageScene2> Open(const std::string& name, const std::string& text)
     {
-        BrickDatabase& database = *GeneratedLibrary::Get().database;
-        RefPointer<ModelLoaderAbstract> loader = Make<ModelLoaderAbstract>(&database);
-        RefPointer<StorageScene2> model = Make<StorageScene2>();
-        EXPECT_TRUE(loader->Load(resources.Write(name, text), *model, ModelLoader::LoadSkipJoints));
-        EXPECT_EQ(loader->GetDecidingAttempt(), ModelLoaderAbstract::LDrawAttempt);
-        EXPECT_EQ(StoredModelValidator::ValidateBricks(database, *model), 0u);
-        return model;
+        return OpenAsTheApplicationDoes(resources.Write(name, text), *GeneratedLibrary::Get().database);
     }
 
     // The model through the LDraw export, as the file's text.
@@ -248,8 +178,9 @@ TEST_F(BrickLibraryLDrawNamesTest, EveryNameOfTheLDrawLibraryOpensAsItsDesignAnd
                 // A name the export has no correction for stands as an unmoved LDraw part.
                 Matrix3D placement;
                 placement.SetTranslation(LDrawUnits::ToLDraw(place.GetTranslation()));
-                file += row.opens == LDrawNameOpens::Nothing ? PartLineOf(placement, 4, name)
-                                                             : PartLine(place, 4, name, CorrectionName(row));
+                file += row.opens == LDrawNameOpens::Nothing
+                            ? PartLineOf(placement, 4, name)
+                            : MappedPartLine(*saver, place, 4, name, ToStd(CorrectionName(row)));
                 others += row.opens == LDrawNameOpens::Nothing ? 1 : 0;
                 continue;
             }
@@ -257,8 +188,8 @@ TEST_F(BrickLibraryLDrawNamesTest, EveryNameOfTheLDrawLibraryOpensAsItsDesignAnd
             for (u32 index = 0; index < assembly->parts.GetSize(); ++index)
             {
                 const LdrawMapXMLLoader::AssemblyPart& part = assembly->parts[index];
-                file += PartLine(place * part.transformation, part.colour,
-                                 index == partIndex ? name : ToStd(part.name), part.name);
+                file += MappedPartLine(*saver, place * part.transformation, part.colour,
+                                       index == partIndex ? name : ToStd(part.name), ToStd(part.name));
             }
         }
     }
@@ -338,7 +269,8 @@ TEST_F(BrickLibraryLDrawNamesTest, AFigureUnderTodaysAndOlderNamesOpensAsOurFigu
             ASSERT_NE(designID, nullptr) << ToStd(part.name);
             const auto name = namings[place]->find(*designID);
             ASSERT_NE(name, namings[place]->end()) << *designID;
-            file += PartLine(at * part.transformation, part.colour, name->second, part.name);
+            file +=
+                MappedPartLine(*saver, at * part.transformation, part.colour, name->second, ToStd(part.name));
             if (*designID != 3814)
                 continue;
             // The head 24 LDU over the torso's origin, along the torso's up: the middle column of

@@ -33,10 +33,8 @@ std::string GeneratedLDrawMappingTest::Child(const std::string& name) const
     return (std::filesystem::path(resources.Native()) / name).string();
 }
 
-std::string MappedPartLine(ModelSaverLDraw& saver, const Matrix3D& world, u32 colour, const std::string& name)
+std::string PartLineOf(const Matrix3D& placement, u32 colour, const std::string& name)
 {
-    Matrix3D placement;
-    EXPECT_TRUE(saver.GetLDrawTransformation(placement, world, String(name.c_str()))) << name;
     std::string line = "1 " + std::to_string(colour);
     char number[32];
     for (u32 element : LDrawUnits::PartLineElements)
@@ -45,6 +43,15 @@ std::string MappedPartLine(ModelSaverLDraw& saver, const Matrix3D& world, u32 co
         line += number;
     }
     return line + " " + name + "\r\n";
+}
+
+std::string MappedPartLine(ModelSaverLDraw& saver, const Matrix3D& world, u32 colour, const std::string& name,
+                           const std::string& correctionOf)
+{
+    const std::string& correction = correctionOf.empty() ? name : correctionOf;
+    Matrix3D placement;
+    EXPECT_TRUE(saver.GetLDrawTransformation(placement, world, String(correction.c_str()))) << correction;
+    return PartLineOf(placement, colour, name);
 }
 
 RefPointer<StorageScene2::Brick> MakeLibraryBrick(BrickDatabase& database, u32 designID,
@@ -110,17 +117,21 @@ Vector3 GridPoint(u32 index)
                    GridSpacing * static_cast<float>(index / GridColumns));
 }
 
-u32 GridIndex(const StorageScene2::Brick& brick)
+u32 GridIndex(const Vector3& point)
 {
-    if (brick.parts.IsEmpty() || !brick.parts[0] || brick.parts[0]->bones.IsEmpty() ||
-        !brick.parts[0]->bones[0])
-        return ~0u;
-    const Vector3 point = brick.parts[0]->bones[0]->transformation.GetTranslation();
     const long column = std::lround(point.x / GridSpacing);
     const long row = std::lround(point.z / GridSpacing);
     if (column < 0 || column >= static_cast<long>(GridColumns) || row < 0)
         return ~0u;
     return static_cast<u32>(row) * GridColumns + static_cast<u32>(column);
+}
+
+u32 GridIndex(const StorageScene2::Brick& brick)
+{
+    if (brick.parts.IsEmpty() || !brick.parts[0] || brick.parts[0]->bones.IsEmpty() ||
+        !brick.parts[0]->bones[0])
+        return ~0u;
+    return GridIndex(brick.parts[0]->bones[0]->transformation.GetTranslation());
 }
 
 std::vector<std::vector<const StorageScene2::Brick*>> BricksByPlace(const StorageScene2& model, u32 places)

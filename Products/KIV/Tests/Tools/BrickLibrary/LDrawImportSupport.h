@@ -24,10 +24,14 @@ protected:
     std::string Child(const std::string& name) const;
 };
 
-// An LDraw part line of the mapping's colour number: the world placement in LDraw's
-// numbers, through the export's correction of the name.
-std::string MappedPartLine(ModelSaverLDraw& saver, const Matrix3D& world, u32 colour,
-                           const std::string& name);
+// An LDraw part line of a placement in LDraw's numbers.
+std::string PartLineOf(const Matrix3D& placement, u32 colour, const std::string& name);
+
+// An LDraw part line of the mapping's colour number under `name`: the world placement in
+// LDraw's numbers, through the export's correction of `correctionOf` (the name's own when
+// empty).
+std::string MappedPartLine(ModelSaverLDraw& saver, const Matrix3D& world, u32 colour, const std::string& name,
+                           const std::string& correctionOf = std::string());
 
 // A brick of the library's design in its rest shape, every part's first material the one
 // given, placed in the world.
@@ -51,6 +55,8 @@ constexpr u32 GridColumns = 20;
 constexpr float GridSpacing = 80.0f;
 
 Vector3 GridPoint(u32 index);
+// The grid place of a point in our units; ~0 off the grid.
+u32 GridIndex(const Vector3& point);
 // The grid place a brick's first part stands on; ~0 off the grid.
 u32 GridIndex(const StorageScene2::Brick& brick);
 // The bricks of a model by the grid place they stand on.
