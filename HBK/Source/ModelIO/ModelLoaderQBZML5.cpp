@@ -8,14 +8,18 @@
 #include "ModelIO/ModelLoaderError.h"
 #include "ModelIO/ModelXMLAttributeReaders.h"
 #include "ModelIO/QBZML5Tester.h"
+#include "ModelIO/StoredModelValidator.h"
 #include "ModelIO/StoredPartCompletion.h"
 #include "Resources/XMLDOMAString.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <numbers>
 #include <string>
+#include <vector>
 
 namespace VARO {
 
@@ -335,6 +339,64 @@ void MoveInOwnFrame(Matrix3D& bone, float rotationX, const Vector3& translation)
     bone *= correction;
 }
 
+// The split design as the database holds it, when it holds its halves only as its parts
+// and knows where they meet; null otherwise.
+const BrickDatabase::Brick* WholeSplitDesign(const BrickDatabase* database)
+{
+    const BrickDatabase::Brick* record = database ? database->GetBrick(SplitDesign) : nullptr;
+    if (record == nullptr || record->parts.GetSize() != 2 || record->assemblyPartMappings.GetSize() != 1 ||
+        database->GetBrick(SplitFirstDesign) != nullptr || database->GetBrick(SplitSecondDesign) != nullptr)
+        return nullptr;
+    const u32 a = record->parts[0].designID;
+    const u32 b = record->parts[1].designID;
+    const bool halves = (a == SplitFirstDesign && b == SplitSecondDesign) ||
+                        (a == SplitSecondDesign && b == SplitFirstDesign);
+    return halves ? record : nullptr;
+}
+
+// A brick of one of the halves: one part of its own design, placed by its first bone.
+bool IsSplitHalf(const Scene::Brick& brick, u32 design)
+{
+    if (brick.designID != design || brick.parts.GetSize() != 1)
+        return false;
+    const Scene::Part* part = brick.parts[0].Get();
+    return part != nullptr && part->designID == design && !part->bones.IsEmpty() && part->bones[0];
+}
+
+// Where a half meets the other half in the model, by the design's part map.
+Vector3 SplitHalfMeetingPoint(const BrickDatabase::Brick& record, const Scene::Brick& half)
+{
+    const BrickDatabase::AssemblyPartMapping& mapping = record.assemblyPartMappings[0];
+    const bool isReference = record.parts[mapping.referenceIndex].designID == half.designID;
+    Vector3 point = isReference ? mapping.referenceOffset : mapping.offset;
+    point *= half.parts[0]->bones[0]->transformation;
+    return point;
+}
+
+using MeetingCell = std::array<long long, 3>;
+
+// Cells as large as the database's alignment tolerance, so that halves that meet lie in
+// neighbouring cells.
+MeetingCell MeetingCellOf(const Vector3& point)
+{
+    constexpr float CellSize = 0.1f;
+    return {static_cast<long long>(std::floor(point.x / CellSize)),
+            static_cast<long long>(std::floor(point.y / CellSize)),
+            static_cast<long long>(std::floor(point.z / CellSize))};
+}
+
+// The two halves as one brick of the split design, in the order the database holds its parts.
+RefPointer<Scene::Brick> JoinedHalves(const BrickDatabase::Brick& record, const Scene::Brick& first,
+                                      const Scene::Brick& second)
+{
+    RefPointer<Scene::Brick> joined = Make<Scene::Brick>();
+    joined->designID = SplitDesign;
+    joined->behaviors = first.behaviors;
+    for (const BrickDatabase::Part& slot : record.parts)
+        joined->parts.Append(slot.designID == first.designID ? first.parts[0] : second.parts[0]);
+    return joined;
+}
+
 } // namespace
 
 ModelLoaderQBZML5::ModelLoaderQBZML5(BrickDatabase* database) : brickDatabase(database) {}
@@ -367,6 +429,7 @@ void ModelLoaderQBZML5::ClearMaps()
     partMap.Clear();
     boneMap.Clear();
     rigidMap.Clear();
+    splitItemNos.Clear();
 }
 
 bool ModelLoaderQBZML5::Read(const AString& data, StorageScene2& target, u32 options)
@@ -523,6 +586,7 @@ bool ModelLoaderQBZML5::ReadBricks(const Element& root, StorageScene2& target)
         if (NameIs(*child, "Brick"))
             result = ReadBrick(*child, target) && result;
     }
+    JoinSplitHalves(target);
     return result;
 }
 
@@ -962,6 +1026,7 @@ void ModelLoaderQBZML5::SplitBrick(StorageScene2& target, StorageScene2::Brick& 
             ForgetIDs(entry);
     }
     brick.parts.Clear();
+    splitItemNos[first.Get()] = brick.itemNos;
     brickMap.Erase(brickID);
     for (u32 i = 0; i < target.bricks.GetSize(); ++i)
     {
@@ -973,6 +1038,68 @@ void ModelLoaderQBZML5::SplitBrick(StorageScene2& target, StorageScene2::Brick& 
     }
     target.bricks.Append(first);
     target.bricks.Append(second);
+}
+
+void ModelLoaderQBZML5::JoinSplitHalves(StorageScene2& target) const
+{
+    const BrickDatabase::Brick* record = WholeSplitDesign(brickDatabase.Get());
+    if (record == nullptr)
+        return;
+    BasicArray<RefPointer<Scene::Brick>>& bricks = target.bricks;
+    std::map<MeetingCell, std::vector<u32>> others;
+    for (u32 i = 0; i < bricks.GetSize(); ++i)
+    {
+        if (bricks[i] && IsSplitHalf(*bricks[i], SplitFirstDesign))
+            others[MeetingCellOf(SplitHalfMeetingPoint(*record, *bricks[i]))].push_back(i);
+    }
+    if (others.empty())
+        return;
+    std::vector<bool> taken(bricks.GetSize(), false);
+    for (u32 i = 0; i < bricks.GetSize(); ++i)
+    {
+        if (!bricks[i] || taken[i] || !IsSplitHalf(*bricks[i], SplitSecondDesign))
+            continue;
+        const MeetingCell cell = MeetingCellOf(SplitHalfMeetingPoint(*record, *bricks[i]));
+        u32 partner = bricks.GetSize();
+        RefPointer<Scene::Brick> joined;
+        for (long long dx = -1; dx <= 1; ++dx)
+            for (long long dy = -1; dy <= 1; ++dy)
+                for (long long dz = -1; dz <= 1; ++dz)
+                {
+                    const auto found = others.find({cell[0] + dx, cell[1] + dy, cell[2] + dz});
+                    if (found == others.end())
+                        continue;
+                    for (u32 j : found->second)
+                    {
+                        if (taken[j] || j >= partner)
+                            continue;
+                        const u32 earlier = std::min(i, j);
+                        RefPointer<Scene::Brick> candidate =
+                            JoinedHalves(*record, *bricks[earlier], *bricks[earlier == i ? j : i]);
+                        StoredModelView::Brick view = StoredModelValidator::CopyToView(*candidate);
+                        if (brickDatabase->ValidateBrick(view) != BrickDatabase::BrickValidation::Valid)
+                            continue;
+                        partner = j;
+                        joined = candidate;
+                    }
+                }
+        if (!joined)
+            continue;
+        if (const String* itemNos = splitItemNos.Lookup(bricks[partner].Get()))
+            joined->itemNos = *itemNos;
+        for (const RefPointer<Scene::Part>& part : joined->parts)
+            part->brick = joined.Get();
+        taken[i] = taken[partner] = true;
+        bricks[std::min(i, partner)] = joined;
+        bricks[std::max(i, partner)] = nullptr;
+    }
+    u32 kept = 0;
+    for (u32 i = 0; i < bricks.GetSize(); ++i)
+    {
+        if (bricks[i] || !taken[i])
+            bricks[kept++] = bricks[i];
+    }
+    bricks.Resize(kept);
 }
 
 // Later references to a dropped part or its bones name no record.
