@@ -92,10 +92,11 @@ private:
     // Design corrections.
     void SplitBrick(StorageScene2& target, StorageScene2::Brick& brick, u32 brickID, const BasicArray<PartIDs>& ids);
     void ForgetIDs(const PartIDs& ids);
-    // Where the database holds the split design whole and its halves only as its parts, a
-    // half brick is no brick of the library: each pair of halves that stand as the design
-    // puts them becomes one brick of it again, in the place of the first.
-    void JoinSplitHalves(StorageScene2& target) const;
+    // Where the database holds a design that the corrections make (a half of the split
+    // design, a replacement) only as a part of a two-part assembly, a brick of it is no brick
+    // of the library: each pair of such bricks that stand as the assembly puts its parts
+    // becomes one brick of the assembly, in the place of the first.
+    void JoinAssemblyParts(StorageScene2& target) const;
     void FixPart(StorageScene2::Part& part) const;
     // The design's primitive, which completes a part's bones and materials; null without
     // a database.

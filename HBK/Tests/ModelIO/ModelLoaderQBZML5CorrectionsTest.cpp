@@ -224,30 +224,29 @@ TEST_F(ModelLoaderQBZML5CorrectionsTest, OnlyAFlexiblePartWithOneBoneOfAKnownBri
     }
 }
 
-// A database that holds the turntable whole, as the library does: base and top are parts of
-// its assembly only, the top meeting the base 0.32 above the base's origin.
-class WholeTurntableDatabase
+// A database that holds the turntable and the window whole, as the library does: the
+// turntable's base and top, and the window's frame and glass, are parts of their assemblies
+// only. The top meets the base 0.32 above the base's origin, the glass the frame 0.16 above.
+class AssemblyOnlyPartsDatabase
 {
 public:
-    explicit WholeTurntableDatabase(bool assembly)
+    explicit AssemblyOnlyPartsDatabase(bool assemblies)
     {
-        for (const char* design : {"3679", "3680", "3001"})
+        for (const char* design : {"3679", "3680", "60592", "60601", "3001"})
             Write(
                 std::string("Primitives/") + design + ".xml",
                 R"(<VAROPrimitive versionMajor="1" versionMinor="0"><Flex><Bone boneId="0"/></Flex></VAROPrimitive>)");
-        if (assembly)
-            Write("Assemblies/74340.qbzml", R"(<?xml version="1.0"?><QBZML versionMajor="5" versionMinor="0">
-                <Meta><PartMap part="3679" relativeTo="3680" atIndex="0" offset="0,0,0" relativeToOffset="0,0.32,0"/></Meta>
-                <Bricks><Brick refID="0" designID="74340">
-                  <Part refID="0" designID="3680" materials="26"><Bone refID="0" transformation="1,0,0,0,1,0,0,0,1,0,0,0"/></Part>
-                  <Part refID="1" designID="3679" materials="194"><Bone refID="1" transformation="1,0,0,0,1,0,0,0,1,0,0.32,0"/></Part>
-                </Brick></Bricks></QBZML>)");
+        if (assemblies)
+        {
+            WriteAssembly(74340, 3680, 3679, "0.32");
+            WriteAssembly(75106, 60592, 60601, "0.16");
+        }
         database = Make<BrickDatabase>(OpenNativeFolder(folder.Native()).Get());
         EXPECT_TRUE(database->Load(true, true, ModelLoaderStoredModelReader::MakeModelReaders()));
-        EXPECT_EQ(database->GetBrick(74340) != nullptr, assembly);
+        EXPECT_EQ(database->GetBrick(74340) != nullptr, assemblies);
     }
 
-    Testing::TemporaryFolder folder{"modelio-turntable"};
+    Testing::TemporaryFolder folder{"modelio-assemblyparts"};
     RefPointer<BrickDatabase> database;
 
 private:
@@ -256,6 +255,21 @@ private:
         const std::filesystem::path path = std::filesystem::path(folder.Native()) / name;
         std::filesystem::create_directories(path.parent_path());
         std::ofstream(path) << text;
+    }
+
+    // An assembly of a base part and a part whose origin meets the base `height` above its own.
+    void WriteAssembly(u32 assembly, u32 base, u32 part, const std::string& height) const
+    {
+        const std::string id = std::to_string(assembly);
+        const std::string b = std::to_string(base);
+        const std::string p = std::to_string(part);
+        Write("Assemblies/" + id + ".qbzml",
+              "<?xml version=\"1.0\"?><QBZML versionMajor=\"5\" versionMinor=\"0\"><Meta><PartMap part=\"" + p +
+                  "\" relativeTo=\"" + b + "\" atIndex=\"0\" offset=\"0,0,0\" relativeToOffset=\"0," + height +
+                  ",0\"/></Meta><Bricks><Brick refID=\"0\" designID=\"" + id + "\"><Part refID=\"0\" designID=\"" +
+                  b + "\" materials=\"26\"><Bone refID=\"0\"/></Part><Part refID=\"1\" designID=\"" + p +
+                  "\" materials=\"194\"><Bone refID=\"1\" transformation=\"1,0,0,0,1,0,0,0,1,0," + height +
+                  ",0\"/></Part></Brick></Bricks></QBZML>");
     }
 };
 
@@ -291,7 +305,7 @@ std::vector<u32> BrickDesigns(const StorageScene2& tree)
 // whole, turned as it was saved, in its place.
 TEST_F(ModelLoaderQBZML5CorrectionsTest, TheSplitHalvesOfATurntableTheLibraryHoldsWholeAreJoinedAgain)
 {
-    const WholeTurntableDatabase library(true);
+    const AssemblyOnlyPartsDatabase library(true);
     loader = Make<ModelLoaderQBZML5>(library.database.Get());
     // A turned turntable saved whole, then one saved as two bricks by a newer brick set, a
     // top that stands off its base, and a base without a top.
@@ -343,12 +357,31 @@ TEST_F(ModelLoaderQBZML5CorrectionsTest, TheSplitHalvesOfATurntableTheLibraryHol
 // Where the library holds the halves as bricks of their own, the split stands as it is.
 TEST_F(ModelLoaderQBZML5CorrectionsTest, TheSplitStandsWhereTheLibraryHoldsTheHalvesAsBricks)
 {
-    const WholeTurntableDatabase library(false);
+    const AssemblyOnlyPartsDatabase library(false);
     loader = Make<ModelLoaderQBZML5>(library.database.Get());
     ASSERT_TRUE(ReadBody("<Bricks><Brick refID=\"1\" designID=\"74340\">" +
                          TurntablePart(1, 3680, 0, 0, 0, 0) + TurntablePart(2, 3679, 0, 0, 0.32f, 0) +
                          "</Brick></Bricks>"));
     EXPECT_EQ(BrickDesigns(*tree), (std::vector<u32>{3679, 3680}));
+}
+
+
+// The outdated glass of the window is replaced by a design the library holds only within
+// the window: a glass that stands in its frame joins it into the window.
+TEST_F(ModelLoaderQBZML5CorrectionsTest, AReplacedGlassThatStandsInItsFrameJoinsItIntoTheWindow)
+{
+    const AssemblyOnlyPartsDatabase library(true);
+    loader = Make<ModelLoaderQBZML5>(library.database.Get());
+    ASSERT_TRUE(ReadBody("<Bricks><Brick refID=\"1\" designID=\"86209\">" + TurntablePart(1, 86209, 0, 4, 0.16f, 0) +
+                         "</Brick><Brick refID=\"2\" designID=\"60592\">" + TurntablePart(2, 60592, 0, 4, 0, 0) +
+                         "</Brick><Brick refID=\"3\" designID=\"86209\">" + TurntablePart(3, 86209, 0, 9, 0, 0) +
+                         "</Brick></Bricks>"));
+    ASSERT_EQ(BrickDesigns(*tree), (std::vector<u32>{75106, 60601}));
+    const Tree::Brick& window = *tree->bricks[0];
+    ASSERT_EQ(window.parts.GetSize(), 2u);
+    EXPECT_EQ(window.parts[0]->designID, 60592u);
+    EXPECT_EQ(window.parts[1]->designID, 60601u);
+    EXPECT_EQ(window.parts[1]->brick, &window);
 }
 
 } // namespace
