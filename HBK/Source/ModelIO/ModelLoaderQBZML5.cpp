@@ -397,13 +397,21 @@ Vector3 AssemblyMeetingPoint(const BrickDatabase::Brick& record, const Scene::Br
 using MeetingCell = std::array<long long, 3>;
 
 // Cells as large as the database's alignment tolerance, so that parts that meet lie in
-// neighbouring cells.
+// neighbouring cells. Far-off and undefined places share the outermost cells, where the
+// database's alignment test still tells them apart.
+long long MeetingCellIndex(float coordinate)
+{
+    constexpr double CellSize = 0.1;
+    constexpr double Outermost = 1e15;
+    const double cell = std::floor(static_cast<double>(coordinate) / CellSize);
+    if (!(cell > -Outermost))
+        return static_cast<long long>(-Outermost);
+    return static_cast<long long>(std::min(cell, Outermost));
+}
+
 MeetingCell MeetingCellOf(const Vector3& point)
 {
-    constexpr float CellSize = 0.1f;
-    return {static_cast<long long>(std::floor(point.x / CellSize)),
-            static_cast<long long>(std::floor(point.y / CellSize)),
-            static_cast<long long>(std::floor(point.z / CellSize))};
+    return {MeetingCellIndex(point.x), MeetingCellIndex(point.y), MeetingCellIndex(point.z)};
 }
 
 // The two lone parts as one brick of the assembly, in the order the database holds its parts.
