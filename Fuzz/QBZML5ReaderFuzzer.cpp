@@ -6,6 +6,7 @@
 #include "BrickDatabase/BrickDatabase.h"
 #include "ModelIO/ModelLoaderError.h"
 #include "ModelIO/ModelLoaderQBZML5.h"
+#include "ModelIO/ModelLoaderStoredModelReader.h"
 #include "Connectivity/StorageScene2.h"
 #include "Support/FuzzMemoryFolder.h"
 #include "Support/FuzzModelChecks.h"
@@ -20,7 +21,13 @@ namespace {
 using Scene = StorageScene2;
 using Checks = Fuzz::FuzzModelChecks;
 
-// One flexible design of three bones, so that single-bone parts of it are completed.
+void WriteDatabaseFileQBZML5Reader(Fuzz::FuzzMemoryFolder& folder, const char* name, const char* text)
+{
+    Fuzz::Check(folder.WriteFile(name, text, std::strlen(text)), "the database folder is written");
+}
+
+// One flexible design of three bones, so that single-bone parts of it are completed, and
+// the turntable held whole, so that the halves of split bricks are joined.
 BrickDatabase* GetDatabaseQBZML5Reader()
 {
     static Fuzz::FuzzMemoryFolder* folder = nullptr;
@@ -28,12 +35,24 @@ BrickDatabase* GetDatabaseQBZML5Reader()
     if (!database)
     {
         folder = new Fuzz::FuzzMemoryFolder();
-        const char* primitive = "<VAROPrimitive versionMajor=\"1\" versionMinor=\"0\"><Flex><Bone boneId=\"0\"/>"
-                                "<Bone boneId=\"1\" ty=\"1\"/><Bone boneId=\"2\" ty=\"2\"/></Flex></VAROPrimitive>";
-        Fuzz::Check(folder->WriteFile("Primitives/5000.xml", primitive, std::strlen(primitive)),
-                    "the database folder is written");
+        WriteDatabaseFileQBZML5Reader(*folder, "Primitives/5000.xml",
+                                      "<VAROPrimitive versionMajor=\"1\" versionMinor=\"0\"><Flex><Bone boneId=\"0\"/>"
+                                      "<Bone boneId=\"1\" ty=\"1\"/><Bone boneId=\"2\" ty=\"2\"/></Flex></VAROPrimitive>");
+        const char* rigid = "<VAROPrimitive versionMajor=\"1\" versionMinor=\"0\"><Flex><Bone boneId=\"0\"/></Flex>"
+                            "</VAROPrimitive>";
+        WriteDatabaseFileQBZML5Reader(*folder, "Primitives/3679.xml", rigid);
+        WriteDatabaseFileQBZML5Reader(*folder, "Primitives/3680.xml", rigid);
+        WriteDatabaseFileQBZML5Reader(
+            *folder, "Assemblies/74340.qbzml",
+            "<QBZML versionMajor=\"5\" versionMinor=\"0\"><Meta><PartMap part=\"3679\" relativeTo=\"3680\" "
+            "atIndex=\"0\" offset=\"0,0,0\" relativeToOffset=\"0,0.32,0\"/></Meta><Bricks><Brick refID=\"0\" "
+            "designID=\"74340\"><Part refID=\"0\" designID=\"3680\" materials=\"26\"><Bone refID=\"0\"/></Part>"
+            "<Part refID=\"1\" designID=\"3679\" materials=\"194\"><Bone refID=\"1\" "
+            "transformation=\"1,0,0,0,1,0,0,0,1,0,0.32,0\"/></Part></Brick></Bricks></QBZML>");
         database = new BrickDatabase(folder->Get());
-        Fuzz::Check(database->Load(true, false), "the fuzz database loads");
+        Fuzz::Check(database->Load(true, true, ModelLoaderStoredModelReader::MakeModelReaders()),
+                    "the fuzz database loads");
+        Fuzz::Check(database->GetBrick(74340) != nullptr, "the fuzz database holds the turntable whole");
     }
     return database.Get();
 }

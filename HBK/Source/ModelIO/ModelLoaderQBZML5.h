@@ -30,7 +30,8 @@ public:
     static constexpr u32 MaximumStepsPerPart = 8;
     static constexpr u32 StepAllowance = 1024;
 
-    // The database (may be null) is only used to complete flexible parts.
+    // The database (may be null) completes flexible parts and tells whether it holds the
+    // design that the split takes apart whole.
     explicit ModelLoaderQBZML5(BrickDatabase* database = nullptr);
     ~ModelLoaderQBZML5() override;
 
@@ -91,6 +92,11 @@ private:
     // Design corrections.
     void SplitBrick(StorageScene2& target, StorageScene2::Brick& brick, u32 brickID, const BasicArray<PartIDs>& ids);
     void ForgetIDs(const PartIDs& ids);
+    // Where the database holds a design that the corrections make (a half of the split
+    // design, a replacement) only as a part of a two-part assembly, a brick of it is no brick
+    // of the library: each pair of such bricks that stand as the assembly puts its parts
+    // becomes one brick of the assembly, in the place of the first.
+    void JoinAssemblyParts(StorageScene2& target) const;
     void FixPart(StorageScene2::Part& part) const;
     // The design's primitive, which completes a part's bones and materials; null without
     // a database.
@@ -104,6 +110,8 @@ private:
     BasicMap<u32, StorageScene2::Part*> partMap;
     BasicMap<u32, StorageScene2::Bone*> boneMap;
     BasicMap<u32, StorageScene2::Rigid*> rigidMap;
+    // The item numbers of each split brick, by its first half, for a join that makes it whole.
+    BasicMap<const StorageScene2::Brick*, String> splitItemNos;
     // Of the instruction being read: steps it may still hold, and whether a bound refused it.
     u64 stepsLeft = 0;
     bool instructionRefused = false;

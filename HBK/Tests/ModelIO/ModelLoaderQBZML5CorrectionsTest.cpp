@@ -4,10 +4,13 @@
 #include "Connectivity/StorageScene2.h"
 #include "ModelIO/FlexibleDesignDatabase.h"
 #include "ModelIO/ModelIOTestSupport.h"
+#include "ModelIO/ModelLoaderStoredModelReader.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -219,6 +222,166 @@ TEST_F(ModelLoaderQBZML5CorrectionsTest, OnlyAFlexiblePartWithOneBoneOfAKnownBri
                              OnePartBrick(entry.designID, entry.bones) + "</Bricks>"));
         EXPECT_EQ(tree->bricks[0]->parts[0]->bones.GetSize(), entry.boneCount);
     }
+}
+
+// A database that holds the turntable and the window whole, as the library does: the
+// turntable's base and top, and the window's frame and glass, are parts of their assemblies
+// only. The top meets the base 0.32 above the base's origin, the glass the frame 0.16 above.
+class AssemblyOnlyPartsDatabase
+{
+public:
+    explicit AssemblyOnlyPartsDatabase(bool assemblies)
+    {
+        for (const char* design : {"3679", "3680", "60592", "60601", "3001"})
+            Write(
+                std::string("Primitives/") + design + ".xml",
+                R"(<VAROPrimitive versionMajor="1" versionMinor="0"><Flex><Bone boneId="0"/></Flex></VAROPrimitive>)");
+        if (assemblies)
+        {
+            WriteAssembly(74340, 3680, 3679, "0.32");
+            WriteAssembly(75106, 60592, 60601, "0.16");
+        }
+        database = Make<BrickDatabase>(OpenNativeFolder(folder.Native()).Get());
+        EXPECT_TRUE(database->Load(true, true, ModelLoaderStoredModelReader::MakeModelReaders()));
+        EXPECT_EQ(database->GetBrick(74340) != nullptr, assemblies);
+    }
+
+    Testing::TemporaryFolder folder{"modelio-assemblyparts"};
+    RefPointer<BrickDatabase> database;
+
+private:
+    void Write(const std::string& name, const std::string& text) const
+    {
+        const std::filesystem::path path = std::filesystem::path(folder.Native()) / name;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path) << text;
+    }
+
+    // An assembly of a base part and a part whose origin meets the base `height` above its own.
+    void WriteAssembly(u32 assembly, u32 base, u32 part, const std::string& height) const
+    {
+        const std::string id = std::to_string(assembly);
+        const std::string b = std::to_string(base);
+        const std::string p = std::to_string(part);
+        Write("Assemblies/" + id + ".qbzml",
+              "<?xml version=\"1.0\"?><QBZML versionMajor=\"5\" versionMinor=\"0\"><Meta><PartMap part=\"" + p +
+                  "\" relativeTo=\"" + b + "\" atIndex=\"0\" offset=\"0,0,0\" relativeToOffset=\"0," + height +
+                  ",0\"/></Meta><Bricks><Brick refID=\"0\" designID=\"" + id + "\"><Part refID=\"0\" designID=\"" +
+                  b + "\" materials=\"26\"><Bone refID=\"0\"/></Part><Part refID=\"1\" designID=\"" + p +
+                  "\" materials=\"194\"><Bone refID=\"1\" transformation=\"1,0,0,0,1,0,0,0,1,0," + height +
+                  ",0\"/></Part></Brick></Bricks></QBZML>");
+    }
+};
+
+// A bone turned about y by `angle` and moved to (x, y, z).
+std::string TurnedBone(u32 refID, float angle, float x, float y, float z)
+{
+    const float c = std::cos(angle);
+    const float s = std::sin(angle);
+    const float values[] = {c, 0, -s, 0, 1, 0, s, 0, c, x, y, z};
+    std::string text;
+    for (float value : values)
+        text += (text.empty() ? "" : ",") + std::to_string(value);
+    return "<Bone refID=\"" + std::to_string(refID) + "\" transformation=\"" + text + "\"/>";
+}
+
+std::string TurntablePart(u32 refID, u32 design, float angle, float x, float y, float z)
+{
+    return "<Part refID=\"" + std::to_string(refID) + "\" designID=\"" + std::to_string(design) +
+           "\" materials=\"" + std::to_string(refID + 1) + "\">" + TurnedBone(refID, angle, x, y, z) +
+           "</Part>";
+}
+
+std::vector<u32> BrickDesigns(const StorageScene2& tree)
+{
+    std::vector<u32> designs;
+    for (const RefPointer<StorageScene2::Brick>& brick : tree.bricks)
+        designs.push_back(brick->designID);
+    return designs;
+}
+
+// A library that holds the turntable whole would find the split's halves missing: the
+// reader joins the halves that stand as the turntable puts them, so the turntable opens
+// whole, turned as it was saved, in its place.
+TEST_F(ModelLoaderQBZML5CorrectionsTest, TheSplitHalvesOfATurntableTheLibraryHoldsWholeAreJoinedAgain)
+{
+    const AssemblyOnlyPartsDatabase library(true);
+    loader = Make<ModelLoaderQBZML5>(library.database.Get());
+    // A turned turntable saved whole, then one saved as two bricks by a newer brick set, a
+    // top that stands off its base, and a base without a top.
+    ASSERT_TRUE(ReadBody(
+        "<Bricks><Brick refID=\"0\" designID=\"3001\"/>"
+        "<Brick refID=\"1\" designID=\"74340\" itemNos=\"4567\">" +
+        TurntablePart(1, 3680, 0.0f, 8, 0, 0) + TurntablePart(2, 3679, 0.7f, 8, 0.32f, 0) +
+        "</Brick><Brick refID=\"2\" designID=\"3001\"/>"
+        "<Brick refID=\"3\" designID=\"3679\">" +
+        TurntablePart(3, 3679, -1.2f, 40.0f, 1.28f, 0) + "</Brick><Brick refID=\"4\" designID=\"3679\">" +
+        TurntablePart(4, 3679, 0.0f, 80, 0.32f, 0) + "</Brick><Brick refID=\"5\" designID=\"3680\">" +
+        TurntablePart(5, 3680, 0.3f, 40, 0.96f, 0) + "</Brick><Brick refID=\"6\" designID=\"3680\">" +
+        TurntablePart(6, 3680, 0, -40, 0, 0) +
+        "</Brick></Bricks><GroupSystems><GroupSystem><Group partRefs=\"2,1\"/></GroupSystem>"
+        "</GroupSystems>"));
+    EXPECT_TRUE(RecordTexts(*loader).empty());
+    ASSERT_EQ(BrickDesigns(*tree), (std::vector<u32>{3001, 74340, 3001, 74340, 3679, 3680}));
+
+    const Tree::Brick& saved = *tree->bricks[1];
+    EXPECT_EQ(saved.itemNos, String("4567"));
+    // In the order the library holds the parts.
+    ASSERT_EQ(saved.parts.GetSize(), 2u);
+    EXPECT_EQ(saved.parts[0]->designID, 3679u);
+    EXPECT_EQ(saved.parts[1]->designID, 3680u);
+    for (const RefPointer<Tree::Part>& part : saved.parts)
+        EXPECT_EQ(part->brick, &saved);
+    EXPECT_EQ(saved.parts[0]->materials, BasicArray<u32>{3});
+    EXPECT_EQ(saved.parts[1]->materials, BasicArray<u32>{2});
+    // Turned as it was: the top keeps its own bone.
+    const Matrix3D& top = saved.parts[0]->bones[0]->transformation;
+    EXPECT_NEAR(top.m[0], std::cos(0.7f), 1e-5f);
+    EXPECT_TRUE(top.GetTranslation().IsEqual(Vector3(8, 0.32f, 0), 1e-5f));
+    const auto& groupParts = tree->groupSystems[0].groups[0]->parts;
+    ASSERT_EQ(groupParts.GetSize(), 2u);
+    EXPECT_EQ(groupParts[0].Get(), saved.parts[0].Get());
+    EXPECT_EQ(groupParts[1].Get(), saved.parts[1].Get());
+
+    // The stored halves meet, though the base was read after its top.
+    const Tree::Brick& stored = *tree->bricks[3];
+    ASSERT_EQ(stored.parts.GetSize(), 2u);
+    EXPECT_EQ(stored.parts[1]->designID, 3680u);
+    EXPECT_TRUE(
+        stored.parts[1]->bones[0]->transformation.GetTranslation().IsEqual(Vector3(40, 0.96f, 0), 1e-5f));
+    EXPECT_TRUE(stored.itemNos.IsEmpty());
+    EXPECT_TRUE(tree->bricks[4]->parts[0]->bones[0]->transformation.GetTranslation().IsEqual(
+        Vector3(80, 0.32f, 0), 1e-5f));
+}
+
+// Where the library holds the halves as bricks of their own, the split stands as it is.
+TEST_F(ModelLoaderQBZML5CorrectionsTest, TheSplitStandsWhereTheLibraryHoldsTheHalvesAsBricks)
+{
+    const AssemblyOnlyPartsDatabase library(false);
+    loader = Make<ModelLoaderQBZML5>(library.database.Get());
+    ASSERT_TRUE(ReadBody("<Bricks><Brick refID=\"1\" designID=\"74340\">" +
+                         TurntablePart(1, 3680, 0, 0, 0, 0) + TurntablePart(2, 3679, 0, 0, 0.32f, 0) +
+                         "</Brick></Bricks>"));
+    EXPECT_EQ(BrickDesigns(*tree), (std::vector<u32>{3679, 3680}));
+}
+
+
+// The outdated glass of the window is replaced by a design the library holds only within
+// the window: a glass that stands in its frame joins it into the window.
+TEST_F(ModelLoaderQBZML5CorrectionsTest, AReplacedGlassThatStandsInItsFrameJoinsItIntoTheWindow)
+{
+    const AssemblyOnlyPartsDatabase library(true);
+    loader = Make<ModelLoaderQBZML5>(library.database.Get());
+    ASSERT_TRUE(ReadBody("<Bricks><Brick refID=\"1\" designID=\"86209\">" + TurntablePart(1, 86209, 0, 4, 0.16f, 0) +
+                         "</Brick><Brick refID=\"2\" designID=\"60592\">" + TurntablePart(2, 60592, 0, 4, 0, 0) +
+                         "</Brick><Brick refID=\"3\" designID=\"86209\">" + TurntablePart(3, 86209, 0, 9, 0, 0) +
+                         "</Brick></Bricks>"));
+    ASSERT_EQ(BrickDesigns(*tree), (std::vector<u32>{75106, 60601}));
+    const Tree::Brick& window = *tree->bricks[0];
+    ASSERT_EQ(window.parts.GetSize(), 2u);
+    EXPECT_EQ(window.parts[0]->designID, 60592u);
+    EXPECT_EQ(window.parts[1]->designID, 60601u);
+    EXPECT_EQ(window.parts[1]->brick, &window);
 }
 
 } // namespace

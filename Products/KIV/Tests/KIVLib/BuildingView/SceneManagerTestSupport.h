@@ -5,6 +5,7 @@
 #include "BrickDatabase/Primitive.h"
 #include "KIVLib/BuildingView/BrickConnectSceneManager.h"
 #include "KIVLib/BuildingView/BrickConnectSceneManagerHost.h"
+#include "ModelIO/ModelLoaderStoredModelReader.h"
 #include "Render/OpenGLRender/TextureTestSupport.h"
 #include "Storage/Directory.h"
 #include "Storage/RegisterStorageFactories.h"
@@ -103,8 +104,17 @@ public:
     RefPointer<BrickDatabase> Load() const
     {
         RefPointer<BrickDatabase> database = Make<BrickDatabase>(OpenNative(folder).Get());
-        EXPECT_TRUE(database->Load(false, false));
+        EXPECT_TRUE(database->Load(false, wholeLibrary,
+                                   wholeLibrary ? ModelLoaderStoredModelReader::MakeModelReaders()
+                                                : BrickDatabase::ModelReaders()));
         return database;
+    }
+    // The shipped library itself, with its assemblies, loaded as the program loads it; a
+    // test then only reads it.
+    void UseWholeLibrary()
+    {
+        folder = KIVMAKER_SHIPPED_DATABASE;
+        wholeLibrary = true;
     }
     void Remove(const std::string& name) const { std::filesystem::remove(folder + "/" + name); }
     // Gives the flexible 63141 a second, decorated surface whose file repeats the first.
@@ -121,6 +131,7 @@ public:
     }
 
     std::string folder;
+    bool wholeLibrary = false;
 };
 
 // An asset folder with an empty "Shaders" folder (and "RoundEdge" inside it unless
