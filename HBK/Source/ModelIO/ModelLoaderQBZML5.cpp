@@ -507,7 +507,6 @@ void JoinLoneParts(StorageScene2& target, const BrickDatabase& database, const B
     bricks.Resize(kept);
 }
 
-
 } // namespace
 
 ModelLoaderQBZML5::ModelLoaderQBZML5(BrickDatabase* database) : brickDatabase(database) {}
