@@ -117,8 +117,8 @@ void AddBoxFamily(BrickCatalog& catalog, const char* family, const BoxSize* size
         {
             const float x = B::GridStep * size.studsX;
             const float z = B::GridStep * size.studsZ;
-            // The print lies just above the top, facing up, read from the front (+z).
-            builder.AddDecorationSurface(Vector3(-x, height + 0.001f, z), Vector3(2.0f * x, 0.0f, 0.0f),
+            // The print covers the top, facing up, read from the front (+z).
+            builder.AddDecorationSurface(Vector3(-x, height, z), Vector3(2.0f * x, 0.0f, 0.0f),
                                          Vector3(0.0f, 0.0f, -2.0f * z));
         }
         catalog.Add(builder);

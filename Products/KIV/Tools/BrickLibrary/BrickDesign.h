@@ -3,6 +3,7 @@
 #include "Base/AString.h"
 #include "Base/BasicArray.h"
 #include "Base/Geometry/BoundingBox.h"
+#include "Base/Geometry/Vector2.h"
 #include "Base/Geometry/Vector3.h"
 #include "Base/Types.h"
 #include "BrickMesh/BrickMesh.h"
@@ -69,13 +70,26 @@ struct DesignVolume
     Vector3 center;
 };
 
-// A printable surface: the quad corner, corner + edgeU, corner + edgeU + edgeV,
-// corner + edgeV, facing along edgeU x edgeV. The image's left-right runs along edgeU.
+// One corner of a print's mesh; the image's top-left is texture point (0, 0).
+struct DecorationVertex
+{
+    Vector3 position;
+    Vector3 normal;
+    Vector2 texturePoint;
+};
+
+// A printable surface. The image fills the quad corner, corner + edgeU, corner + edgeU +
+// edgeV, corner + edgeV, facing along edgeU x edgeV, its left-right along edgeU; the print
+// is that quad cast straight back onto the part, so it lies on round and bevelled faces
+// as on flat ones.
 struct DesignDecorationSurface
 {
     Vector3 corner;
     Vector3 edgeU;
     Vector3 edgeV;
+    // The part's faces under the quad, just off them; filled when the design is taken.
+    BasicArray<DecorationVertex> vertices;
+    BasicArray<u32> indices;
 };
 
 // One bone of a flexible part: its rest frame in the part, and its outline, volumes and

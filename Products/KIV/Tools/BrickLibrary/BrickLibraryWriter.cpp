@@ -165,27 +165,20 @@ XMLDOM MakeDecorationMapping()
     return document;
 }
 
-// The mesh of one printable surface: a textured quad, the image upright along edgeV.
+// The mesh of one printable surface, as the design lays it on the part.
 RefPointer<BrickGeometry> MakeDecorationGeometry(const DesignDecorationSurface& surface)
 {
     RefPointer<BrickGeometry> geometry = Make<BrickGeometry>();
-    geometry->Allocate(4, 6, BrickGeometry::HasNormals | BrickGeometry::HasTextureCoordinates);
-    const Vector3 corners[4] = {surface.corner, surface.corner + surface.edgeU,
-                                surface.corner + surface.edgeU + surface.edgeV,
-                                surface.corner + surface.edgeV};
-    const Vector2 uvs[4] = {Vector2(0.0f, 1.0f), Vector2(1.0f, 1.0f), Vector2(1.0f, 0.0f),
-                            Vector2(0.0f, 0.0f)};
-    Vector3 normal = Cross(surface.edgeU, surface.edgeV);
-    normal.Normalize();
-    for (u32 i = 0; i < 4; ++i)
+    geometry->Allocate(surface.vertices.GetSize(), surface.indices.GetSize(),
+                       BrickGeometry::HasNormals | BrickGeometry::HasTextureCoordinates);
+    for (u32 i = 0; i < surface.vertices.GetSize(); ++i)
     {
-        geometry->GetPositions()[i] = corners[i];
-        geometry->GetNormals()[i] = normal;
-        geometry->GetTextureCoordinates()[i] = uvs[i];
+        geometry->GetPositions()[i] = surface.vertices[i].position;
+        geometry->GetNormals()[i] = surface.vertices[i].normal;
+        geometry->GetTextureCoordinates()[i] = surface.vertices[i].texturePoint;
     }
-    const u32 indices[6] = {0, 1, 2, 0, 2, 3};
-    for (u32 i = 0; i < 6; ++i)
-        geometry->GetIndices()[i] = indices[i];
+    for (u32 i = 0; i < surface.indices.GetSize(); ++i)
+        geometry->GetIndices()[i] = surface.indices[i];
     return geometry;
 }
 

@@ -1,5 +1,6 @@
 #include "BrickLibrary/DesignBuilder.h"
 
+#include "BrickLibrary/DecorationProjection.h"
 #include "BrickMesh/MeshShapes.h"
 
 #include <algorithm>
@@ -70,6 +71,8 @@ BrickDesign DesignBuilder::Take()
     design.mesh = count > 0 ? std::move(meshPieces[0]) : BrickMesh();
     design.mesh.RemoveInnerFaces();
     meshPieces.Clear();
+    for (DesignDecorationSurface& surface : design.decorationSurfaces)
+        DecorationProjection::Project(design.mesh, surface);
     return std::move(design);
 }
 
@@ -341,7 +344,11 @@ DesignField& DesignBuilder::AddSlider(u32 type, float length, const DesignFrame&
 
 void DesignBuilder::AddDecorationSurface(const Vector3& corner, const Vector3& edgeU, const Vector3& edgeV)
 {
-    design.decorationSurfaces.Append(DesignDecorationSurface{corner, edgeU, edgeV});
+    DesignDecorationSurface surface;
+    surface.corner = corner;
+    surface.edgeU = edgeU;
+    surface.edgeV = edgeV;
+    design.decorationSurfaces.Append(surface);
 }
 
 DesignField& DesignBuilder::AddField(const char* element, const DesignFrame& frame)

@@ -123,7 +123,8 @@ public:
     DesignField& AddSlider(u32 type, float length, const DesignFrame& frame, bool startCapped,
                            bool endCapped);
 
-    // A printable face of the part.
+    // A printable face of the part: the quad the image fills, seen from the side it faces
+    // (see DesignDecorationSurface); Take lays it onto the part's faces under it.
     void AddDecorationSurface(const Vector3& corner, const Vector3& edgeU, const Vector3& edgeV);
 
     // Any connectivity element; the helpers above cover the usual ones.

@@ -387,7 +387,8 @@ void AddHead(BrickCatalog& catalog)
     builder.AddExactCollisionBox(Vector3(-0.36f, 0.2f, -0.36f), Vector3(0.36f, height - 0.04f, 0.36f));
     builder.AddFixed(J::HeadUnder, J::AxisYOnly, DesignFrame::At(Vector3()));
     builder.AddStuds(-0.4f, height, -0.4f, 1, 1);
-    builder.AddDecorationSurface(Vector3(-0.3f, 0.15f, radius + 0.001f), Vector3(0.6f, 0.0f, 0.0f),
+    // The face print, cast onto the round face from in front.
+    builder.AddDecorationSurface(Vector3(-0.3f, 0.15f, radius), Vector3(0.6f, 0.0f, 0.0f),
                                  Vector3(0.0f, 0.66f, 0.0f));
     catalog.Add(builder);
 }

@@ -16,7 +16,7 @@ void FigureJoints::AddBodyFields(DesignBuilder& builder, float neckHeight, float
                                                        Vector3(shoulderX, shoulderHeight, 0.0f)));
     builder.AddHinge(BodyShoulder, DesignFrame::Turned(aboutZ, 90.0f - shoulderTilt,
                                                        Vector3(-shoulderX, shoulderHeight, 0.0f)));
-    builder.AddDecorationSurface(Vector3(-0.4f, 0.1f, frontZ + 0.001f), Vector3(0.8f, 0.0f, 0.0f),
+    builder.AddDecorationSurface(Vector3(-0.4f, 0.1f, frontZ), Vector3(0.8f, 0.0f, 0.0f),
                                  Vector3(0.0f, neckHeight - 0.2f, 0.0f));
 }
 
