@@ -3,6 +3,7 @@
 #include "Base/Platform.h"
 #include "Base/TraceHook.h"
 #include "BrickDatabase/BrickDatabase.h"
+#include "BrickDatabase/BrickGeometry.h"
 #include "BrickLibrary/BrickLibraryWriter.h"
 #include "ModelIO/ModelLoaderStoredModelReader.h"
 #include "Storage/Directory.h"
