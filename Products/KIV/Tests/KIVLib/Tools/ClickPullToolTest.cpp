@@ -211,6 +211,50 @@ TEST_F(ClickPullToolTest, TheGreenBoxesShowOnlyWhileTheConstraintsAreMetEachElem
     tool->connections.reset();
 }
 
+// Unlike a second click, Return keeps the carried bricks even where they connect to nothing.
+TEST_F(ClickPullToolTest, ReturnEndsThePullAndKeepsWhatItMovedAsOneUndoStep)
+{
+    const struct
+    {
+        const char* name;
+        std::deque<int> statuses;
+        size_t steps;
+    } cases[] = {
+        {"constraints met: connected", {2}, 0},
+        {"come to rest unmet: kept where it is", {0, 1}, 1},
+        {"still moving after twenty steps: kept where it is", {}, 20},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        const std::vector<Vector3> start = BonePlaces();
+        ASSERT_NO_FATAL_FAILURE(CarryLastBone());
+        ASSERT_FALSE(SamePlaces(BonePlaces(), start)) << "the carried bone moved";
+        const u32 undoBefore = UndoCount();
+        tool->statuses = test.statuses;
+        tool->stepValues.clear();
+        PressKey(Key::Return);
+        tool->statuses.reset();
+        const std::vector<Vector3> kept = BonePlaces();
+
+        EXPECT_EQ(tool->stepValues, std::vector<float>(test.steps, ReleaseStep));
+        EXPECT_FALSE(tool->IsPulling());
+        EXPECT_TRUE(tool->GetAnchors().IsEmpty());
+        EXPECT_TRUE(tool->GetHighlighted().IsEmpty());
+        EXPECT_EQ(controls->GetModalControl(), nullptr);
+        EXPECT_EQ(manager->GetCurrentTool(), tool.Get());
+        EXPECT_TRUE(InModel(hose.Get()));
+        EXPECT_FALSE(SamePlaces(kept, start)) << "what the pull moved stays";
+        ASSERT_EQ(UndoCount(), undoBefore + 1);
+        undo->Undo();
+        EXPECT_TRUE(SamePlaces(BonePlaces(), start)) << "one step undoes the pull";
+        undo->Redo();
+        EXPECT_TRUE(SamePlaces(BonePlaces(), kept)) << "and redoes it";
+        undo->Undo();
+        undo->Clear();
+    }
+}
+
 TEST_F(ClickPullToolTest, LeavingTheToolOrEscapeDuringAPullPutsEverythingBackWithoutAnUndoStep)
 {
     for (bool escape : {false, true})
