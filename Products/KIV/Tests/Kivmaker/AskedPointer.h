@@ -17,9 +17,10 @@ namespace Testing {
 // The driver's step HandDrag(name, where, dx, dy, count, button, pace): where() gives the
 // press point in window coordinates; count moves of (dx, dy) pixels each follow, pace
 // milliseconds apart (0: all at once), then the release there; count 0 is a click. Button 1 is
-// the primary, 3 the secondary; button 0 presses none, so the pointer only moves. It reports "hand <name> ..." with the view's top and height
-// (the menu bar lies above the interface) and holds the steps until the test has made the drag.
-// It uses the building driver's Say, view and AwaitAnswer.
+// the primary, 3 the secondary; button 0 presses none, so the pointer only moves. It reports
+// "hand <name> ..." with the view's top and height (the menu bar lies above the interface) and
+// holds the steps until the test has made the drag. It uses the building driver's Say, view and
+// AwaitAnswer.
 inline constexpr const char* kHandStepHelper = R"lua(
 local function HandDrag(name, where, dx, dy, count, button, pace)
     return function()

@@ -46,7 +46,8 @@ protected:
             home.Native(), AssetsWithDriver(model, sessionSteps),
             {"-DoStartupChecks", "0", QString::fromStdString(model)},
             [this] { return Testing::ReadWholeFile(Report()).find("all steps ran") != std::string::npos; },
-            kPhysicsRunTimeoutMs, [this](qint64 pid) {
+            kPhysicsRunTimeoutMs,
+            [this](qint64 pid) {
                 WatchProgram(pid);
                 keys.TypeAsked(pid, Report(), home.Native());
             });
@@ -55,6 +56,9 @@ protected:
             << report << run.errors;
         EXPECT_EQ(report.find("failed"), std::string::npos) << report;
     }
+
+    // Keys the driver asks for, typed into the window as the X server delivers them.
+    Testing::AskedKeys keys;
 
     static std::string LuaPoint(const char* name, const Vector3& point)
     {
@@ -143,17 +147,19 @@ end
 
     // What the sessions that work the window with the hand and the keys share: clicks on the
     // toolbar's buttons and on points of the model, drags between points of the model, and
-    // waiting for a bone to get somewhere. Needs the hand's and the keys' helpers first.
+    // waiting for a bone to get somewhere. Needs the hand's and the keys' helpers first; the name
+    // of each request to the hand or the keys is one word.
     static constexpr const char* kHandInTheModel = R"lua(
-local toolbar = editMode.toolbar
-local function ButtonCentre(button)
+-- The middle of the toolbar's button of the tool; the toolbar is there once the edit mode is.
+local function ButtonCentre(tool)
     return function()
+        local button = editMode.toolbar[tool]
         local x, y = view:GetWindowPosition(button)
         local width, height = button:GetSize()
         return x + width / 2, y + height / 2
     end
 end
-local function ClickButton(name, button) return HandDrag(name, ButtonCentre(button), 0, 0, 0, 1, 0) end
+local function ClickButton(name, tool) return HandDrag(name, ButtonCentre(tool), 0, 0, 0, 1, 0) end
 local function HandClickOn(name, point) return HandDrag(name, function() return Screen(point) end, 0, 0, 0, 1, 0) end
 -- The pointer moved there without a button held.
 local function HandTo(name, point) return HandDrag(name, function() return Screen(point) end, 0, 0, 0, 0, 0) end
@@ -202,11 +208,11 @@ end
 end
 return Steps(
     UndoableEdit('kept by a button', Steps(Pull('button'), {
-        ClickButton('keep by a button', toolbar.singleSelectionTool), UntilAnUndoStep(30), SayTool('after the button'),
+        ClickButton('keep-by-button', 'singleSelectionTool'), UntilAnUndoStep(30), SayTool('after the button'),
     })),
     { function() commands.undo:Do() end },
     UndoableEdit('kept by Return', Steps(Pull('return'), {
-        Type('keep by Return', 36, 0), UntilAnUndoStep(30), SayTool('after Return'),
+        Type('keep-by-Return', 36, 0), UntilAnUndoStep(30), SayTool('after Return'),
     })))
 )lua");
     }
@@ -505,9 +511,9 @@ TEST_F(KivmakerPhysicsToolsGuiTest, AStringPullIsKeptByAnotherToolsButtonAndByRe
                       LuaPoint("raised", grab + Vector3(0.0f, 2.1f, 0.0f)),
                   R"lua(
     return {
-        ClickButton(name .. ' tool', toolbar.stringPullTool),
-        HandClickOn(name .. ' fasten', grab),
-        HandDragInModel(name .. ' drag', handle, raised),
+        ClickButton(name .. '-tool', 'stringPullTool'),
+        HandClickOn(name .. '-fasten', grab),
+        HandDragInModel(name .. '-drag', handle, raised),
         UntilBone(73590, 4, function(x, y, z) return y > 0.9 end, 60),
     }
 )lua")));
@@ -539,9 +545,9 @@ TEST_F(KivmakerPhysicsToolsGuiTest, AClickPullIsKeptByAnotherToolsButtonAndByRet
         WriteStartModel(HoseAndBeam::Bricks()),
         KeptTwice(LuaPoint("grab", grab) + LuaPoint("carried", grab + Vector3(0.0f, 1.5f, 0.0f)), R"lua(
     return {
-        ClickButton(name .. ' tool', toolbar.clickPullTool),
-        HandClickOn(name .. ' grab', grab),
-        HandTo(name .. ' carry', carried),
+        ClickButton(name .. '-tool', 'clickPullTool'),
+        HandClickOn(name .. '-grab', grab),
+        HandTo(name .. '-carry', carried),
         UntilBone(73590, 7, function(x, y, z) return y > 0.9 end, 60),
     }
 )lua")));
@@ -555,7 +561,8 @@ TEST_F(KivmakerPhysicsToolsGuiTest, AClickPullIsKeptByAnotherToolsButtonAndByRet
         const std::vector<Vector3> after = HoseBonesIn(records.at(kept).model);
         ASSERT_EQ(before.size(), 8u) << records.at(kept + " before").model;
         ASSERT_EQ(after.size(), 8u) << records.at(kept).model;
-        EXPECT_GT((after[7] - before[7]).GetLength(), 0.3f) << "the carried bone stays where the pull took it";
+        EXPECT_GT((after[7] - before[7]).GetLength(), 0.3f)
+            << "the carried bone stays where the pull took it";
     }
     EXPECT_NE(report.find("tool after the button: singleSelectionTool"), std::string::npos) << report;
     EXPECT_NE(report.find("tool after Return: clickPullTool"), std::string::npos) << report;

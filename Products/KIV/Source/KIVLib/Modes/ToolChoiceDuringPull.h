@@ -24,7 +24,8 @@ public:
     void OnManagerMousePressed(const Vector2& rootPosition, u32 button) override;
 
     // The tool of the enabled tool button at the point of the window, or null.
-    static BrickConnectSceneControlTool* FindToolButtonAt(const ControlManager& controls, const Vector2& rootPosition);
+    static BrickConnectSceneControlTool* FindToolButtonAt(const ControlManager& controls,
+                                                          const Vector2& rootPosition);
 
 private:
     RefPointer<BrickConnectSceneManager> sceneManager;
