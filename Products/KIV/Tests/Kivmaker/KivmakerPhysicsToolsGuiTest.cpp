@@ -217,6 +217,28 @@ return Steps(
 )lua");
     }
 
+    // Each pull of KeptTwice was one step of the history and moved the hose's bone by more than
+    // 0.3 as `moved` measures it; the select tool's button made that tool current, while Return
+    // left the pull's own tool current for the next pull.
+    void ExpectKeptTwice(const char* pullTool, u32 bone, float (*moved)(const Vector3& before, const Vector3& after),
+                         const char* what) const
+    {
+        const std::map<std::string, Record> records = Records();
+        for (const std::string kept : {"kept by a button", "kept by Return"})
+        {
+            SCOPED_TRACE(kept);
+            ExpectUndoableEdit(records, kept);
+            ASSERT_EQ(records.count(kept), 1u);
+            const std::vector<Vector3> before = HoseBonesIn(records.at(kept + " before").model);
+            const std::vector<Vector3> after = HoseBonesIn(records.at(kept).model);
+            ASSERT_EQ(before.size(), 8u) << records.at(kept + " before").model;
+            ASSERT_EQ(after.size(), 8u) << records.at(kept).model;
+            EXPECT_GT(moved(before[bone], after[bone]), 0.3f) << what;
+        }
+        EXPECT_NE(report.find("tool after the button: singleSelectionTool"), std::string::npos) << report;
+        EXPECT_NE(report.find(std::string("tool after Return: ") + pullTool), std::string::npos) << report;
+    }
+
     void ExpectReopenedTheSame(const std::map<std::string, Record>& records) const
     {
         ASSERT_EQ(records.count("reopened"), 1u) << report;
@@ -517,22 +539,9 @@ TEST_F(KivmakerPhysicsToolsGuiTest, AStringPullIsKeptByAnotherToolsButtonAndByRe
         UntilBone(73590, 4, function(x, y, z) return y > 0.9 end, 60),
     }
 )lua")));
-    const std::map<std::string, Record> records = Records();
-    for (const std::string kept : {"kept by a button", "kept by Return"})
-    {
-        SCOPED_TRACE(kept);
-        ExpectUndoableEdit(records, kept);
-        ASSERT_EQ(records.count(kept), 1u);
-        const std::vector<Vector3> before = HoseBonesIn(records.at(kept + " before").model);
-        const std::vector<Vector3> after = HoseBonesIn(records.at(kept).model);
-        ASSERT_EQ(before.size(), 8u) << records.at(kept + " before").model;
-        ASSERT_EQ(after.size(), 8u) << records.at(kept).model;
-        EXPECT_GT(after[4].y - before[4].y, 0.3f) << "the string bent the hose up";
-    }
-    EXPECT_NE(report.find("tool after the button: singleSelectionTool"), std::string::npos) << report;
-    EXPECT_NE(report.find("tool after Return: stringPullTool"), std::string::npos)
-        << "Return keeps the tool for the next pull\n"
-        << report;
+    ExpectKeptTwice(
+        "stringPullTool", 4, [](const Vector3& before, const Vector3& after) { return after.y - before.y; },
+        "the string bent the hose up");
 }
 
 // Click pull worked by the hand: the hose's last bone grabbed and carried up by the pointer
@@ -551,21 +560,9 @@ TEST_F(KivmakerPhysicsToolsGuiTest, AClickPullIsKeptByAnotherToolsButtonAndByRet
         UntilBone(73590, 7, function(x, y, z) return y > 0.9 end, 60),
     }
 )lua")));
-    const std::map<std::string, Record> records = Records();
-    for (const std::string kept : {"kept by a button", "kept by Return"})
-    {
-        SCOPED_TRACE(kept);
-        ExpectUndoableEdit(records, kept);
-        ASSERT_EQ(records.count(kept), 1u);
-        const std::vector<Vector3> before = HoseBonesIn(records.at(kept + " before").model);
-        const std::vector<Vector3> after = HoseBonesIn(records.at(kept).model);
-        ASSERT_EQ(before.size(), 8u) << records.at(kept + " before").model;
-        ASSERT_EQ(after.size(), 8u) << records.at(kept).model;
-        EXPECT_GT((after[7] - before[7]).GetLength(), 0.3f)
-            << "the carried bone stays where the pull took it";
-    }
-    EXPECT_NE(report.find("tool after the button: singleSelectionTool"), std::string::npos) << report;
-    EXPECT_NE(report.find("tool after Return: clickPullTool"), std::string::npos) << report;
+    ExpectKeptTwice(
+        "clickPullTool", 7, [](const Vector3& before, const Vector3& after) { return (after - before).GetLength(); },
+        "the carried bone stays where the pull took it");
 }
 
 } // namespace BuildingSession
