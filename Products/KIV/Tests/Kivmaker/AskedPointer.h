@@ -17,9 +17,10 @@ namespace Testing {
 // The driver's step HandDrag(name, where, dx, dy, count, button, pace): where() gives the
 // press point in window coordinates; count moves of (dx, dy) pixels each follow, pace
 // milliseconds apart (0: all at once), then the release there; count 0 is a click. Button 1 is
-// the primary, 3 the secondary. It reports "hand <name> ..." with the view's top and height
-// (the menu bar lies above the interface) and holds the steps until the test has made the drag.
-// It uses the building driver's Say, view and AwaitAnswer.
+// the primary, 3 the secondary; button 0 presses none, so the pointer only moves. It reports
+// "hand <name> ..." with the view's top and height (the menu bar lies above the interface) and
+// holds the steps until the test has made the drag. It uses the building driver's Say, view and
+// AwaitAnswer.
 inline constexpr const char* kHandStepHelper = R"lua(
 local function HandDrag(name, where, dx, dy, count, button, pace)
     return function()
@@ -64,7 +65,9 @@ private:
         window.MovePointerTo(x, y);
         Settle();
         // As a hand does, the moves follow the press at once and the release the last move.
-        window.SetButton(button, true);
+        const bool pressing = button != 0;
+        if (pressing)
+            window.SetButton(button, true);
         for (int i = 1; i <= count; ++i)
         {
             if (pace > 0)
@@ -73,7 +76,8 @@ private:
         }
         if (pace > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(pace));
-        window.SetButton(button, false);
+        if (pressing)
+            window.SetButton(button, false);
         Settle();
     }
 

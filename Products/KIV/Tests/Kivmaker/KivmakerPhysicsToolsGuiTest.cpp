@@ -1,3 +1,4 @@
+#include "AskedKeys.h"
 #include "BuildingSession.h"
 
 #include <gtest/gtest.h>
@@ -45,12 +46,19 @@ protected:
             home.Native(), AssetsWithDriver(model, sessionSteps),
             {"-DoStartupChecks", "0", QString::fromStdString(model)},
             [this] { return Testing::ReadWholeFile(Report()).find("all steps ran") != std::string::npos; },
-            kPhysicsRunTimeoutMs, [this](qint64 pid) { WatchProgram(pid); });
+            kPhysicsRunTimeoutMs,
+            [this](qint64 pid) {
+                WatchProgram(pid);
+                keys.TypeAsked(pid, Report(), home.Native());
+            });
         report = Testing::ReadWholeFile(Report());
         ASSERT_TRUE(run.finished && report.find("all steps ran") != std::string::npos)
             << report << run.errors;
         EXPECT_EQ(report.find("failed"), std::string::npos) << report;
     }
+
+    // Keys the driver asks for, typed into the window as the X server delivers them.
+    Testing::AskedKeys keys;
 
     static std::string LuaPoint(const char* name, const Vector3& point)
     {
@@ -108,18 +116,21 @@ local function UntilAnUndoStep(seconds)
         resumeWhen = function() return view:GetUndoDepth() > depth or os.time() >= at end
     end
 end
--- The first bone's place in the model as the view has it now.
-local function FirstBoneOf(design)
+-- A bone's place in the model as the view has it now: the bone of that index (0 the first) of
+-- the design's first brick.
+local function BoneOf(design, index)
     for line in view:DescribeModel():gmatch('[^\n]+') do
         if line:find('^brick ' .. design .. ' ') then
             local numbers = {}
             for number in line:match(' at (.*)$'):gmatch('[-%d.]+') do
                 table.insert(numbers, tonumber(number))
             end
-            return numbers[13], numbers[14], numbers[15]
+            local at = 16 * index
+            return numbers[at + 13], numbers[at + 14], numbers[at + 15]
         end
     end
 end
+local function FirstBoneOf(design) return BoneOf(design, 0) end
 -- Holds the steps until the first bone of the design has come below x, or the seconds have
 -- passed.
 local function UntilFirstBoneBelowX(design, x, seconds)
@@ -132,6 +143,100 @@ local function UntilFirstBoneBelowX(design, x, seconds)
     end
 end
 )lua" + steps;
+    }
+
+    // What the sessions that work the window with the hand and the keys share: clicks on the
+    // toolbar's buttons and on points of the model, drags between points of the model, and
+    // waiting for a bone to get somewhere. Needs the hand's and the keys' helpers first; the name
+    // of each request to the hand or the keys is one word.
+    static constexpr const char* kHandInTheModel = R"lua(
+-- The middle of the toolbar's button of the tool; the toolbar is there once the edit mode is.
+local function ButtonCentre(tool)
+    return function()
+        local button = editMode.toolbar[tool]
+        local x, y = view:GetWindowPosition(button)
+        local width, height = button:GetSize()
+        return x + width / 2, y + height / 2
+    end
+end
+local function ClickButton(name, tool) return HandDrag(name, ButtonCentre(tool), 0, 0, 0, 1, 0) end
+local function HandClickOn(name, point) return HandDrag(name, function() return Screen(point) end, 0, 0, 0, 1, 0) end
+-- The pointer moved there without a button held.
+local function HandTo(name, point) return HandDrag(name, function() return Screen(point) end, 0, 0, 0, 0, 0) end
+-- Pressed at one point of the model, moved in eight steps and let go at another; where the
+-- points show is known only once the model is there.
+local function HandDragInModel(name, from, to)
+    return function()
+        local fx, fy = Screen(from)
+        local tx, ty = Screen(to)
+        local dx = math.floor((tx - fx) / 8 + 0.5)
+        local dy = math.floor((ty - fy) / 8 + 0.5)
+        HandDrag(name, function() return fx, fy end, dx, dy, 8, 1, 30)()
+    end
+end
+-- Holds the steps until the bone's place passes the test, or the seconds have passed.
+local function UntilBone(design, index, test, seconds)
+    return function()
+        local at = os.time() + seconds
+        resumeWhen = function()
+            local x, y, z = BoneOf(design, index)
+            return (x ~= nil and test(x, y, z)) or os.time() >= at
+        end
+    end
+end
+-- Reports which tool of "KIV.tools" is current.
+local function SayTool(name)
+    return function()
+        local current = KIV.sceneManager:GetCurrentTool()
+        local found = 'none'
+        for toolName, tool in pairs(KIV.tools) do
+            if tool == current then found = toolName end
+        end
+        Say('tool ' .. name .. ': ' .. found)
+    end
+end
+)lua";
+
+    // A pull through the window kept twice, each time one step of the history: first by a click on
+    // the select tool's button, then, the first pull undone, by Return (keycode 36 on the virtual
+    // display). The bone of the hose the pull takes must get past the test on the way.
+    static std::string KeptTwice(const std::string& points, const char* pullSteps)
+    {
+        return std::string(Testing::kHandStepHelper) + Testing::kTypeStepHelper +
+               Session(points, std::string(kHandInTheModel) + "local function Pull(name)\n" + pullSteps +
+                                   R"lua(
+end
+return Steps(
+    UndoableEdit('kept by a button', Steps(Pull('button'), {
+        ClickButton('keep-by-button', 'singleSelectionTool'), UntilAnUndoStep(30), SayTool('after the button'),
+    })),
+    { function() commands.undo:Do() end },
+    UndoableEdit('kept by Return', Steps(Pull('return'), {
+        Type('keep-by-Return', 36, 0), UntilAnUndoStep(30), SayTool('after Return'),
+    })))
+)lua");
+    }
+
+    // Each pull of KeptTwice was one step of the history and moved the hose's bone by more than
+    // 0.3 as `moved` measures it; the select tool's button made that tool current, while Return
+    // left the pull's own tool current for the next pull.
+    void ExpectKeptTwice(const char* pullTool, u32 bone, float (*moved)(const Vector3& before, const Vector3& after),
+                         const char* what) const
+    {
+        const std::map<std::string, Record> records = Records();
+        for (const std::string kept : {"kept by a button", "kept by Return"})
+        {
+            SCOPED_TRACE(kept);
+            ExpectUndoableEdit(records, kept);
+            ASSERT_EQ(records.count(kept), 1u);
+            const std::vector<Vector3> before = HoseBonesIn(records.at(kept + " before").model);
+            const std::vector<Vector3> after = HoseBonesIn(records.at(kept).model);
+            ASSERT_EQ(before.size(), 8u) << records.at(kept + " before").model;
+            ASSERT_EQ(after.size(), 8u) << records.at(kept).model;
+            EXPECT_GT(moved(before[bone], after[bone]), 0.3f) << what;
+        }
+        EXPECT_NE(report.find("tool after the button: singleSelectionTool"), std::string::npos) << report;
+        EXPECT_NE(report.find(std::string("tool after Return: ") + pullTool), std::string::npos) << report;
     }
 
     void ExpectReopenedTheSame(const std::map<std::string, Record>& records) const
@@ -413,6 +518,51 @@ return Steps(
     EXPECT_LT(start.x, HoseAndBeam::HoleMouth().x);
     EXPECT_GT(start.x, HoseAndBeam::kBeamX - HoseAndBeam::kBeamHalfWidth);
     ExpectReopenedTheSame(records);
+}
+
+// While a pull runs the view holds the pointer and the keys, and the rest of the window waits.
+// String pull worked by the hand: its button clicked, a string fastened on the hose's middle,
+// the gizmo's green handle dragged up; the hose bends on the heartbeat. A click on the select
+// tool's button ends the pull and keeps the bend, one step of the history; so does Return.
+TEST_F(KivmakerPhysicsToolsGuiTest, AStringPullIsKeptByAnotherToolsButtonAndByReturn)
+{
+    const Vector3 grab = HoseAndBeam::BoneTop(4);
+    ASSERT_NO_FATAL_FAILURE(RunPhysicsSession(
+        WriteStartModel(HoseAndBeam::Bricks()),
+        KeptTwice(LuaPoint("grab", grab) + LuaPoint("handle", grab + Vector3(0.0f, 0.6f, 0.0f)) +
+                      LuaPoint("raised", grab + Vector3(0.0f, 2.1f, 0.0f)),
+                  R"lua(
+    return {
+        ClickButton(name .. '-tool', 'stringPullTool'),
+        HandClickOn(name .. '-fasten', grab),
+        HandDragInModel(name .. '-drag', handle, raised),
+        UntilBone(73590, 4, function(x, y, z) return y > 0.9 end, 60),
+    }
+)lua")));
+    ExpectKeptTwice(
+        "stringPullTool", 4, [](const Vector3& before, const Vector3& after) { return after.y - before.y; },
+        "the string bent the hose up");
+}
+
+// Click pull worked by the hand: the hose's last bone grabbed and carried up by the pointer
+// alone. A click on the select tool's button ends the pull and keeps where the hose went, one
+// step of the history; so does Return.
+TEST_F(KivmakerPhysicsToolsGuiTest, AClickPullIsKeptByAnotherToolsButtonAndByReturn)
+{
+    const Vector3 grab = HoseAndBeam::BoneTop(7);
+    ASSERT_NO_FATAL_FAILURE(RunPhysicsSession(
+        WriteStartModel(HoseAndBeam::Bricks()),
+        KeptTwice(LuaPoint("grab", grab) + LuaPoint("carried", grab + Vector3(0.0f, 1.5f, 0.0f)), R"lua(
+    return {
+        ClickButton(name .. '-tool', 'clickPullTool'),
+        HandClickOn(name .. '-grab', grab),
+        HandTo(name .. '-carry', carried),
+        UntilBone(73590, 7, function(x, y, z) return y > 0.9 end, 60),
+    }
+)lua")));
+    ExpectKeptTwice(
+        "clickPullTool", 7, [](const Vector3& before, const Vector3& after) { return (after - before).GetLength(); },
+        "the carried bone stays where the pull took it");
 }
 
 } // namespace BuildingSession

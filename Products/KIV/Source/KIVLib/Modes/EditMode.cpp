@@ -43,6 +43,7 @@
 #include "KIVLib/Modes/SetToolCommand.h"
 #include "KIVLib/Modes/ShowStartHelpCommand.h"
 #include "KIVLib/Modes/ToggleDoCanConnectPhysicsTestCommand.h"
+#include "KIVLib/Modes/ToolChoiceDuringPull.h"
 #include "KIVLib/Palettes/BoxFilterControl.h"
 #include "KIVLib/Palettes/BrickPaletteControl.h"
 #include "KIVLib/Palettes/FilterControl.h"
@@ -202,6 +203,7 @@ bool EditMode::Initialize(Mode*, Mode*, Control* parentControl, Control* insertA
     groupToLibraryCommand = Make<GroupToLibraryCommand>(GetSceneControl());
     pickupObserver = Make<PickupBricksObserver>(sceneManager, GetSceneControl(), clickStickTool.Get());
     ownedObjects.Append(RefPointer<Object>(pickupObserver.Get()));
+    toolChoiceDuringPull = Make<ToolChoiceDuringPull>(sceneManager);
     if (!CreateControls(render) || !CreateTools(render) || !CreateToolboxSwatch() || !CreateMaterialGrid())
         return false;
     generateBuildingGuideCommand = Make<GenerateBuildingGuideCommand>(GetSceneControl());
@@ -589,6 +591,8 @@ void EditMode::Enter()
     BrickConnectSceneControl* view = GetSceneControl();
     sceneManager->SetDefaultTool(singleSelectionTool.Get());
     sceneManager->SetCurrentTool(restoreTool);
+    if (toolChoiceDuringPull)
+        toolChoiceDuringPull->Connect(GetManager());
     view->SetShowGrid(true);
     view->SetWireDataFlag(true);
     // Before the first visit with a model there is no camera to restore: zero vectors
@@ -615,6 +619,8 @@ void EditMode::Exit()
 {
     BrickConnectSceneControl* view = GetSceneControl();
     GetSceneManager()->SetCurrentTool(nullptr);
+    if (toolChoiceDuringPull)
+        toolChoiceDuringPull->Disconnect();
     if (ApplicationServices* application = ApplicationServices::Get())
         application->SetEditModeActive(false);
     view->ClearSelection();
@@ -642,6 +648,8 @@ void EditMode::FinalRelease()
     MaterialGridControlObserver::Disconnect();
     BrickPaletteObserver::Disconnect();
     KIVApplicationObserver::Disconnect();
+    if (toolChoiceDuringPull)
+        toolChoiceDuringPull->Disconnect();
     selectionToolCommands.Clear();
     tools.Clear();
     BrickMode::FinalRelease();

@@ -33,6 +33,7 @@ class Render;
 class RenderControl;
 class SelectionTool;
 class Texture;
+class ToolChoiceDuringPull;
 class ToolboxMaterialItemControl;
 
 // The building mode: the user takes bricks from the palettes and edits the model in the
@@ -160,6 +161,8 @@ private:
     BasicArray<RefPointer<BrickConnectSceneControlTool>> selectionTools;
     BasicArray<RefPointer<Command>> selectionToolCommands;
     RefPointer<EditModeUndoSource> undoSource;
+    // Listens to the window's controls while the mode is current.
+    RefPointer<ToolChoiceDuringPull> toolChoiceDuringPull;
 };
 
 } // namespace VARO

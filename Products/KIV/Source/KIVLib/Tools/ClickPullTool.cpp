@@ -90,13 +90,36 @@ void ClickPullTool::GrabAt(const Vector2& point)
 void ClickPullTool::ReleaseGrab()
 {
     const RefPointer<ClickPullTool> self(this);
-    CommitOrRevert();
+    if (!SettleAndConnect())
+        PutEverythingBack();
+    EndGrab();
+}
+
+void ClickPullTool::FinishPull()
+{
+    if (!IsPulling())
+        return;
+    // Unlike a second click, this keeps the bricks where the pull took them even when they
+    // found nothing to connect to: the user asked to keep the work.
+    const RefPointer<ClickPullTool> self(this);
+    SettleAndConnect();
+    EndGrab();
+}
+
+void ClickPullTool::EndGrab()
+{
     ReleaseAnchors();
     highlighted.Clear();
     StopPulling();
 }
 
-bool ClickPullTool::CommitOrRevert()
+void ClickPullTool::PutEverythingBack()
+{
+    if (BrickConnectSceneControl* view = GetView())
+        view->SetElementTransforms(startTransforms, false);
+}
+
+bool ClickPullTool::SettleAndConnect()
 {
     BrickConnectSceneControl* view = GetView();
     Scene* scene = view ? view->GetScene() : nullptr;
@@ -106,7 +129,7 @@ bool ClickPullTool::CommitOrRevert()
     {
         const int status = GetPullStatus();
         if (status == AnchorPhysicsSolverAnchor::AtRest)
-            break;
+            return false;
         if (status == AnchorPhysicsSolverAnchor::Reached)
         {
             Scene::ConnectionResult connections;
@@ -118,7 +141,6 @@ bool ClickPullTool::CommitOrRevert()
         }
         StepSolver(*scene, ReleaseStep);
     }
-    view->SetElementTransforms(startTransforms, false);
     return false;
 }
 

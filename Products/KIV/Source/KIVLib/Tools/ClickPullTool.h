@@ -21,8 +21,9 @@ class SingleMesh;
 // the grabbed brick's nearby features can go into. Where the pulled bricks would connect,
 // the elements of those connections are boxed in green. A second click ends the pull:
 // when the anchor met its constraints the moved bricks are inserted again with their new
-// connections (one undo step); otherwise everything goes back. Detaching the tool or
-// Escape also puts everything back.
+// connections (one undo step); otherwise everything goes back. Return ends the pull too,
+// connecting as the second click does but keeping the bricks where they are when they
+// connect to nothing. Detaching the tool or Escape puts everything back.
 class ClickPullTool : public PullTool
 {
 public:
@@ -44,6 +45,7 @@ public:
     void OnMouseMoved(Control* control, const Vector2& point) override;
     void OnMousePressed(Control* control, const Vector2& point, int button) override;
     void OnKeyPressed(Control* control, KeyCode key, u32 modifiers, bool repeat) override;
+    void FinishPull() override;
 
 protected:
     void CreateSolverCallback(Scene* scene) override;
@@ -59,8 +61,13 @@ protected:
 private:
     void GrabAt(const Vector2& point);
     void ReleaseGrab();
-    // Settles the grab: true when the connections were made, false when everything went back.
-    bool CommitOrRevert();
+    // Gives the grab up to 20 more steps to meet its constraints and, once it meets them,
+    // inserts the pulled bricks again with their new connections. False when it came to
+    // rest or ran out of steps without meeting them; the bricks are left where they are.
+    bool SettleAndConnect();
+    void PutEverythingBack();
+    // Lets go of the grab and ends the pull, which records what moved as one undo step.
+    void EndGrab();
     void RefreshHighlighted();
 
     BasicArray<RefPointer<PrimitiveElement>> highlighted;

@@ -126,10 +126,14 @@ bool PullTool::IsOwnView(Control* control) const
 
 void PullTool::OnKeyPressed(Control* control, KeyCode key, u32, bool)
 {
-    // The view is modal while a pull runs, and no shortcut reaches past it: Escape is the
-    // way out that does not need another tool.
-    if (key == Key::Escape && IsOwnView(control))
+    // The view is modal while a pull runs, and no shortcut reaches past it: these keys are
+    // the ways out that do not need another tool.
+    if (!IsOwnView(control))
+        return;
+    if (key == Key::Escape)
         CancelPull();
+    else if (key == Key::Return || key == Key::NumpadEnter)
+        FinishPull();
 }
 
 void PullTool::CancelPull()
@@ -139,6 +143,15 @@ void PullTool::CancelPull()
     const RefPointer<PullTool> self(this);
     if (BrickConnectSceneControl* view = GetSceneControl())
         view->SetElementTransforms(startTransforms, false);
+    ReleaseAnchors();
+    StopPulling();
+}
+
+void PullTool::FinishPull()
+{
+    if (!IsPulling())
+        return;
+    const RefPointer<PullTool> self(this);
     ReleaseAnchors();
     StopPulling();
 }

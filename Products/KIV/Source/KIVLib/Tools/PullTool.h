@@ -30,8 +30,8 @@ void CollectPullBodies(BasicArray<BaseBrickPhysicsRigidElement*>& bodies, RigidE
 // pulled by the physics anchor solver, stepped on every heartbeat of the view's control
 // manager while a pull runs. A pull runs exactly while the tool listens to that updater;
 // the view is modal for that time. The whole motion becomes one undo step when the pull
-// ends, none when nothing moved. Escape gives the pull up and puts every brick back.
-// Main thread only.
+// ends, none when nothing moved. Return ends the pull and keeps what it moved; Escape
+// gives it up and puts every brick back. Main thread only.
 class PullTool : public BrickConnectSceneControlTool, public UpdateObserver
 {
 public:
@@ -77,6 +77,10 @@ public:
     // Puts every element back where the pull found it and ends the pull without an undo
     // step; nothing when no pull runs.
     void CancelPull();
+    // Ends the pull and keeps what it moved, as one undo step; nothing when no pull runs.
+    // While the view is modal this is how the user gets out with the work kept: Return in
+    // the view, or another tool chosen on the toolbar.
+    virtual void FinishPull();
 
     using BrickConnectSceneControlTool::OnConnect;
     using BrickConnectSceneControlTool::OnDisconnect;

@@ -98,6 +98,14 @@ void StringPullTool::OnDisconnect(BrickConnectSceneControl* view)
     PullTool::OnDisconnect(view);
 }
 
+// However the pull ends, no gizmo axis stays grabbed.
+void StringPullTool::EndPull()
+{
+    selectedAnchor = NoAnchor;
+    selectedAxis = NoAxis;
+    PullTool::EndPull();
+}
+
 // Pointer and keys.
 
 void StringPullTool::OnMousePressed(Control* control, const Vector2& point, int button)
@@ -219,11 +227,6 @@ void StringPullTool::OnKeyPressed(Control* control, KeyCode key, u32 modifiers, 
         return;
     }
     PullTool::OnKeyPressed(control, key, modifiers, repeat);
-    if (!IsPulling())
-    {
-        selectedAnchor = NoAnchor;
-        selectedAxis = NoAxis;
-    }
 }
 
 void StringPullTool::RemoveSelectedString()

@@ -20,7 +20,8 @@ class VertexBuffer;
 // moves the free end along it (across it while Space is held) and the anchor solver pulls
 // the brick after it; near an axle of another brick the solver callback aligns one of the
 // pulled brick's axles into it. Delete removes the selected string. The pull starts with
-// the first string and ends when the tool is detached; Escape gives it up.
+// the first string and ends, kept as one undo step, when the tool is detached or Return is
+// pressed; Escape gives it up.
 class StringPullTool : public PullTool
 {
 public:
@@ -52,6 +53,7 @@ protected:
     void CreateSolverCallback(Scene* scene) override;
     void ReleaseSolverCallback() override;
     bool HasSolverCallback() const override { return bool(callback); }
+    void EndPull() override;
 
 private:
     // The gizmo axis under the point: the nearest hit, earlier strings and axes first on a tie.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -64,6 +65,19 @@ protected:
         ASSERT_TRUE(tool->IsPulling());
         MoveTo(ScreenOf(PlaceOf(Bone(hose.Get(), kHoseBones - 1)) + Vector3(0.0f, 0.0f, 1.5f)));
         Tick(40);
+    }
+
+    // Carries the last bone, then ends the pull by `end` while the grab's status follows the
+    // script; `start` is where the bones were before the carry.
+    void CarryAndEnd(const std::deque<int>& statuses, const std::function<void()>& end, std::vector<Vector3>& start)
+    {
+        start = BonePlaces();
+        ASSERT_NO_FATAL_FAILURE(CarryLastBone());
+        ASSERT_FALSE(SamePlaces(BonePlaces(), start)) << "the carried bone moved";
+        tool->statuses = statuses;
+        tool->stepValues.clear();
+        end();
+        tool->statuses.reset();
     }
 
     std::vector<Vector3> BonePlaces() const
@@ -135,14 +149,10 @@ TEST_F(ClickPullToolTest, ASecondClickSettlesWithinTwentyStepsOrPutsEverythingBa
         SCOPED_TRACE(test.name);
         if (test.committed && test.statuses.size() == 19)
             test.statuses.push_back(2);
-        const std::vector<Vector3> start = BonePlaces();
-        ASSERT_NO_FATAL_FAILURE(CarryLastBone());
-        ASSERT_FALSE(SamePlaces(BonePlaces(), start)) << "the carried bone moved";
         const u32 undoBefore = UndoCount();
-        tool->statuses = test.statuses;
-        tool->stepValues.clear();
-        Click(ScreenOf(PlaceOf(Bone(hose.Get(), kHoseBones - 1))));
-        tool->statuses.reset();
+        std::vector<Vector3> start;
+        ASSERT_NO_FATAL_FAILURE(CarryAndEnd(
+            test.statuses, [this] { Click(ScreenOf(PlaceOf(Bone(hose.Get(), kHoseBones - 1)))); }, start));
 
         EXPECT_EQ(tool->stepValues, std::vector<float>(test.steps, ReleaseStep));
         EXPECT_FALSE(tool->IsPulling());
@@ -209,6 +219,45 @@ TEST_F(ClickPullToolTest, TheGreenBoxesShowOnlyWhileTheConstraintsAreMetEachElem
     EXPECT_TRUE(tool->GetHighlighted().IsEmpty()) << "come to rest unmet";
     tool->statuses.reset();
     tool->connections.reset();
+}
+
+// Unlike a second click, Return keeps the carried bricks even where they connect to nothing.
+TEST_F(ClickPullToolTest, ReturnEndsThePullAndKeepsWhatItMovedAsOneUndoStep)
+{
+    const struct
+    {
+        const char* name;
+        std::deque<int> statuses;
+        size_t steps;
+    } cases[] = {
+        {"constraints met: connected", {2}, 0},
+        {"come to rest unmet: kept where it is", {0, 1}, 1},
+        {"still moving after twenty steps: kept where it is", {}, 20},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        const u32 undoBefore = UndoCount();
+        std::vector<Vector3> start;
+        ASSERT_NO_FATAL_FAILURE(CarryAndEnd(test.statuses, [this] { PressKey(Key::Return); }, start));
+        const std::vector<Vector3> kept = BonePlaces();
+
+        EXPECT_EQ(tool->stepValues, std::vector<float>(test.steps, ReleaseStep));
+        EXPECT_FALSE(tool->IsPulling());
+        EXPECT_TRUE(tool->GetAnchors().IsEmpty());
+        EXPECT_TRUE(tool->GetHighlighted().IsEmpty());
+        EXPECT_EQ(controls->GetModalControl(), nullptr);
+        EXPECT_EQ(manager->GetCurrentTool(), tool.Get());
+        EXPECT_TRUE(InModel(hose.Get()));
+        EXPECT_FALSE(SamePlaces(kept, start)) << "what the pull moved stays";
+        ASSERT_EQ(UndoCount(), undoBefore + 1);
+        undo->Undo();
+        EXPECT_TRUE(SamePlaces(BonePlaces(), start)) << "one step undoes the pull";
+        undo->Redo();
+        EXPECT_TRUE(SamePlaces(BonePlaces(), kept)) << "and redoes it";
+        undo->Undo();
+        undo->Clear();
+    }
 }
 
 TEST_F(ClickPullToolTest, LeavingTheToolOrEscapeDuringAPullPutsEverythingBackWithoutAnUndoStep)

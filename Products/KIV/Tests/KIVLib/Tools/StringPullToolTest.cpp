@@ -225,6 +225,41 @@ TEST_F(StringPullToolTest, APullThatMovedNothingRecordsNothing)
     EXPECT_EQ(UndoCount(), 0u);
 }
 
+// The way out of the modal view that keeps the work: the tool stays for the next pull.
+TEST_F(StringPullToolTest, ReturnEndsThePullAndKeepsTheBendAsOneUndoStep)
+{
+    for (Key key : {Key::Return, Key::NumpadEnter})
+    {
+        SCOPED_TRACE(static_cast<int>(key));
+        const Vector3 lastBone = PlaceOf(Bone(hose.Get(), kHoseBones - 1));
+        AddStringOnBone(kHoseBones - 1);
+        DragGizmo(0, Vector3(0.05f, 0.0f, 0.5f), Vector3(0.0f, 0.0f, 2.0f));
+        ASSERT_EQ(tool->GetSelectedAxis(), 2u);
+        Tick(60);
+        const Vector3 pulled = PlaceOf(Bone(hose.Get(), kHoseBones - 1));
+        ASSERT_GT(pulled.z, lastBone.z + 0.5f);
+        const u32 undoBefore = UndoCount();
+
+        PressKey(key);
+        EXPECT_FALSE(tool->IsPulling());
+        EXPECT_TRUE(tool->GetAnchors().IsEmpty());
+        EXPECT_EQ(tool->GetSelectedAnchor(), StringPullTool::NoAnchor);
+        EXPECT_EQ(tool->GetSelectedAxis(), StringPullTool::NoAxis);
+        EXPECT_FALSE(tool->GetCallback());
+        EXPECT_EQ(controls->GetModalControl(), nullptr) << "the rest of the screen answers again";
+        EXPECT_EQ(manager->GetCurrentTool(), tool.Get()) << "the tool stays for the next pull";
+        EXPECT_TRUE(PlaceOf(Bone(hose.Get(), kHoseBones - 1)).IsEqual(pulled, 0.05f)) << "the bend is kept";
+        ASSERT_EQ(UndoCount(), undoBefore + 1);
+
+        undo->Undo();
+        EXPECT_TRUE(PlaceOf(Bone(hose.Get(), kHoseBones - 1)).IsEqual(lastBone, 1e-3f));
+        undo->Redo();
+        EXPECT_TRUE(PlaceOf(Bone(hose.Get(), kHoseBones - 1)).IsEqual(pulled, 0.05f));
+        undo->Undo();
+        undo->Clear();
+    }
+}
+
 TEST_F(StringPullToolTest, EscapeGivesThePullUpAndPutsTheHoseBack)
 {
     const Vector3 lastBone = PlaceOf(Bone(hose.Get(), kHoseBones - 1));
