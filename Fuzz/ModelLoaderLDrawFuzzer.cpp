@@ -125,7 +125,8 @@ KIVMAKER_FUZZ_TARGET(ModelLoaderLDrawFuzzer)
     Fuzz::Check((flags & ~(ModelLoader::partError | ModelLoader::contentError | ModelLoader::brickError)) ==
                     0,
                 "a read records only lines, nesting and bricks placed beyond any model");
-    Fuzz::Check(tree->leftOutOnRead >= misplaced, "every brick left out is counted");
+    Fuzz::Check(tree->loadCounts.leftOut >= misplaced, "every brick left out is counted");
+    Fuzz::Check(tree->loadCounts.misplacedBricks == misplaced, "bricks left out for where they stood say so");
     CheckTreeModelLoaderLDraw(*tree);
 
     RefPointer<ModelSaverLDraw> saver = Make<ModelSaverLDraw>();

@@ -523,8 +523,8 @@ TEST_F(ModelLoaderLDrawTest, PartsLeftOutAreCountedForTheLoadsReport)
         for (const RefPointer<StorageScene2::Brick>& stored : tree->bricks)
             bricks.push_back(stored->designID);
         EXPECT_EQ(bricks, test.bricks);
-        EXPECT_EQ(tree->leftOutOnRead, test.leftOut);
-        EXPECT_FALSE(tree->truncatedOnRead);
+        EXPECT_EQ(tree->loadCounts.leftOut, test.leftOut);
+        EXPECT_FALSE(tree->loadCounts.truncated);
     }
 }
 
@@ -538,7 +538,7 @@ TEST_F(ModelLoaderLDrawTest, ABoundThatStopsTheReadReachesTheTree)
     RefPointer<StorageScene2> tree = Make<StorageScene2>();
     ASSERT_TRUE(loader->Read(AString(text.c_str()), *tree, 0));
     EXPECT_EQ(tree->bricks.GetSize(), ModelLoaderLDraw::MaximumExpandedParts);
-    EXPECT_TRUE(tree->truncatedOnRead);
+    EXPECT_TRUE(tree->loadCounts.truncated);
     EXPECT_EQ(RecordTexts(*loader).size(), 1u);
 }
 
@@ -571,7 +571,7 @@ TEST_F(ModelLoaderLDrawTest, ManyAssemblyPartsOnOneSpotAreJoinedInPairs)
     RefPointer<StorageScene2> tree = Make<StorageScene2>();
     ASSERT_TRUE(loader->Read(AString(text.c_str()), *tree, 0));
     EXPECT_EQ(tree->bricks.GetSize(), 3000u);
-    EXPECT_EQ(tree->leftOutOnRead, 3000u);
+    EXPECT_EQ(tree->loadCounts.leftOut, 3000u);
 }
 
 } // namespace

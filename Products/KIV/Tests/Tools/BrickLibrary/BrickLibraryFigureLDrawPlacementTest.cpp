@@ -227,7 +227,7 @@ TEST_F(BrickLibraryFigureLDrawImportTest, AFigureOfSeparatePartLinesOpensWithEve
     RefPointer<StorageScene2> model = Make<StorageScene2>();
     ASSERT_TRUE(loader->Load(PathIn(resources.Native(), "figure.ldr"), *model, ModelLoader::LoadSkipJoints));
     EXPECT_EQ(loader->GetDecidingAttempt(), ModelLoaderAbstract::LDrawAttempt);
-    EXPECT_EQ(model->leftOutOnRead, 0u);
+    EXPECT_EQ(model->loadCounts.leftOut, 0u);
     std::map<u32, u32> openedParts;
     for (const RefPointer<StorageScene2::Brick>& brick : model->bricks)
     {
@@ -397,9 +397,9 @@ TEST_F(BrickLibraryFigureLDrawImportTest,
     RefPointer<ModelLoaderLDraw> loader = Make<ModelLoaderLDraw>(&database);
     RefPointer<StorageScene2> model = Make<StorageScene2>();
     ASSERT_TRUE(loader->Read(AString(file.c_str()), *model, ModelLoader::LoadSkipJoints));
-    EXPECT_EQ(model->leftOutOnRead, 0u);
+    EXPECT_EQ(model->loadCounts.leftOut, 0u);
     EXPECT_EQ(loader->GetReposedCount(), 2u) << "the swung leg and the hand turned across its wrist";
-    EXPECT_EQ(model->reposedOnRead, 2u) << "what the load report is given";
+    EXPECT_EQ(model->loadCounts.reposedParts, 2u) << "what the load report is given";
     ASSERT_EQ(model->bricks.GetSize(), 2u);
     for (const RefPointer<StorageScene2::Brick>& brick : model->bricks)
     {
@@ -424,7 +424,7 @@ TEST_F(BrickLibraryFigureLDrawImportTest,
     const std::string exported((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     RefPointer<StorageScene2> back = Make<StorageScene2>();
     ASSERT_TRUE(loader->Read(AString(exported.c_str()), *back, ModelLoader::LoadSkipJoints));
-    EXPECT_EQ(back->leftOutOnRead, 0u);
+    EXPECT_EQ(back->loadCounts.leftOut, 0u);
     EXPECT_EQ(loader->GetReposedCount(), 0u);
     ASSERT_EQ(back->bricks.GetSize(), 1u);
     EXPECT_EQ(back->bricks[0]->designID, 75107u);
