@@ -19,6 +19,10 @@ struct ModelLoadCounts
     u32 misplacedBricks = 0;
     // Parts the reader kept but moved into the nearest pose their joints allow.
     u32 reposedParts = 0;
+    // Printed parts opened as their plain parts, without the print.
+    u32 printedParts = 0;
+    // Parts that reached the top of the file in LDraw's main colour, opened in the default one.
+    u32 defaultColouredParts = 0;
     // The reader stopped at one of its bounds before the end of the file.
     bool truncated = false;
 
@@ -29,6 +33,8 @@ struct ModelLoadCounts
         leftOut += other.leftOut;
         misplacedBricks += other.misplacedBricks;
         reposedParts += other.reposedParts;
+        printedParts += other.printedParts;
+        defaultColouredParts += other.defaultColouredParts;
         truncated = truncated || other.truncated;
         return *this;
     }

@@ -461,6 +461,9 @@ void KIVApplication::ShowLoadReport(const ModelLoadCounts& counts)
     AppendCountedText(clauses, "LEFTOUTPARTONLOAD", "LEFTOUTPARTSONLOAD", counts.leftOut - misplaced);
     AppendCountedText(clauses, "MISPLACEDBRICKONLOAD", "MISPLACEDBRICKSONLOAD", misplaced);
     AppendCountedText(clauses, "REPOSEDPARTONLOAD", "REPOSEDPARTSONLOAD", counts.reposedParts);
+    AppendCountedText(clauses, "PRINTEDPARTONLOAD", "PRINTEDPARTSONLOAD", counts.printedParts);
+    AppendCountedText(clauses, "DEFAULTCOLOURPARTONLOAD", "DEFAULTCOLOURPARTSONLOAD",
+                      counts.defaultColouredParts);
     if (clauses.IsEmpty() && !counts.truncated)
         return;
     String message = JoinClauses(clauses);

@@ -365,6 +365,8 @@ TEST_F(KIVApplicationDocumentTest, TheLoadReportCountsMissingAndUnplaceableBrick
         const char* expected;
         u32 misplaced = 0;
         u32 reposed = 0;
+        u32 printed = 0;
+        u32 defaultColoured = 0;
     } cases[] = {
         {1, 0, 0, false, "one missing / Warning"},
         {3, 2, 0, false, "3 missing and 2 unplaceable / Warning"},
@@ -382,6 +384,10 @@ TEST_F(KIVApplicationDocumentTest, TheLoadReportCountsMissingAndUnplaceableBrick
         // Parts moved into a pose their joints allow were kept, and are said apart.
         {0, 0, 0, false, "one reposed / Warning", 0, 1},
         {1, 0, 2, true, "one missing, 2 left out and 3 reposed\n\ncut short / Warning", 0, 3},
+        // Printed parts opened without their print, and parts opened in the default colour.
+        {0, 0, 0, false, "one printed / Warning", 0, 0, 1},
+        {0, 0, 1, false, "one left out, 2 printed and 3 in grey / Warning", 0, 0, 2, 3},
+        {0, 0, 0, false, "one in grey / Warning", 0, 0, 0, 1},
     };
     for (const auto& test : cases)
     {
@@ -393,6 +399,8 @@ TEST_F(KIVApplicationDocumentTest, TheLoadReportCountsMissingAndUnplaceableBrick
         counts.truncated = test.truncated;
         counts.misplacedBricks = test.misplaced;
         counts.reposedParts = test.reposed;
+        counts.printedParts = test.printed;
+        counts.defaultColouredParts = test.defaultColoured;
         application->ShowLoadReport(counts);
         EXPECT_EQ(application->messages,
                   test.expected ? std::vector<std::string>{test.expected} : std::vector<std::string>{})
@@ -438,15 +446,15 @@ TEST_F(KIVApplicationDocumentTest, PartsAnLDrawFileLeavesOutAreReportedAfterItLo
 
 // A file read as the command line reads it and the same file opened with File > Open get one
 // report: the counts travel with the read model to the load that reports them. The LDraw file
-// holds a brick the palette has, a part no mapping names, and an assembly the library lacks
-// whose arm is turned across its hinge; the other file a brick stored where no model can
-// hold it.
+// holds a brick the palette has, a part no mapping names, an assembly the library lacks whose
+// arm is turned across its hinge, the brick printed, and the brick in LDraw's main colour; the
+// other file a brick stored where no model can hold it.
 TEST_F(KIVApplicationDocumentTest, BothWaysOfOpeningAFileReportTheSameCounts)
 {
     PrepareLDrawLoad();
     std::ofstream(Native("resources/ldraw.xml"))
         << R"(<?xml version="1.0"?><LDrawMapping versionMajor="1" versionMinor="0">
-            <Material ldraw="4" varo="21"/>
+            <Material ldraw="4" varo="21"/><Material ldraw="71" varo="21"/>
             <Brick ldraw="3001.dat" varo="3001"/><Brick ldraw="base.dat" varo="101"/>
             <Brick ldraw="arm.dat" varo="102"/>
             <Transformation ldraw="3001.dat"/><Transformation ldraw="base.dat"/>
@@ -458,6 +466,8 @@ TEST_F(KIVApplicationDocumentTest, BothWaysOfOpeningAFileReportTheSameCounts)
             </Assembly></LDrawMapping>)";
     std::ofstream(Native("models/report.ldr")) << "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n"
                                                   "1 4 0 -24 0 1 0 0 0 1 0 0 0 1 nosuchpart.dat\n"
+                                                  "1 4 0 -48 0 1 0 0 0 1 0 0 0 1 3001p01.dat\n"
+                                                  "1 16 0 -72 0 1 0 0 0 1 0 0 0 1 3001.dat\n"
                                                   "1 4 200 0 0 1 0 0 0 1 0 0 0 1 base.dat\n"
                                                   "1 4 200 0 0 0 0 1 0 1 0 -1 0 0 arm.dat\n";
     WriteModelWithAFarBrick();
@@ -465,9 +475,11 @@ TEST_F(KIVApplicationDocumentTest, BothWaysOfOpeningAFileReportTheSameCounts)
     {
         const char* file;
         const char* report;
+        u32 bricks;
     } cases[] = {
-        {"models/report.ldr", "one missing, one left out and one reposed / Warning"},
-        {"models/far.qbzml", "one misplaced / Warning"},
+        {"models/report.ldr", "one missing, one left out, one reposed, one printed and one in grey / Warning",
+         3},
+        {"models/far.qbzml", "one misplaced / Warning", 1},
     };
     for (const auto& test : cases)
     {
@@ -496,7 +508,7 @@ TEST_F(KIVApplicationDocumentTest, BothWaysOfOpeningAFileReportTheSameCounts)
         ASSERT_TRUE(application->LoadModelFile(&path));
         ASSERT_TRUE(WaitForLoad());
         EXPECT_EQ(application->messages, expected) << "File > Open";
-        EXPECT_EQ(scene->GetBricks().GetSize(), 1u);
+        EXPECT_EQ(scene->GetBricks().GetSize(), test.bricks);
         view->SetModified(false);
         ASSERT_TRUE(application->NewDocument());
     }
