@@ -265,8 +265,8 @@ void BM_ReadHostileLDraw(benchmark::State& state)
         loader->Read(text, *tree, 0);
         peak = std::max(peak, PeakMegabytes());
         bricks = tree->bricks.GetSize();
-        leftOut = tree->leftOutOnRead;
-        truncated = tree->truncatedOnRead;
+        leftOut = tree->loadCounts.leftOut;
+        truncated = tree->loadCounts.truncated;
     }
     state.counters["bricks"] = bricks;
     state.counters["left_out"] = leftOut;

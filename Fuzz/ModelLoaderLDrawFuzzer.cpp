@@ -21,11 +21,13 @@ using Scene = StorageScene2;
 
 // Plain bricks, colours, an assembly whose parts are also placed one by one, one whose parts
 // hang on each other by a hinge and a rigid joint (posed lines reach the pose fitting), and
-// a name that is both an assembly and a former name of one of its parts' designs.
+// a name that is both an assembly and a former name of one of its parts' designs. The main
+// colour has no row, so parts left in it open in the default colour; "p.dat" is a name that
+// holds the printed parts' "p" itself.
 constexpr const char* MappingModelLoaderLDraw = R"(<?xml version="1.0"?>
 <LDrawMapping versionMajor="1">
   <Material ldraw="0" varo="26"/><Material ldraw="1" varo="23"/><Material ldraw="4" varo="21"/>
-  <Material ldraw="16" varo="194"/>
+  <Material ldraw="71" varo="194"/>
   <Brick ldraw="3001.dat" varo="3001"/><Brick ldraw="a.dat" varo="4001"/><Brick ldraw="b.dat" varo="4002"/>
   <Transformation ldraw="3001.dat"/><Transformation ldraw="32.dat" ty="0.96" angle="0.5"/>
   <Transformation ldraw="a.dat"/><Transformation ldraw="b.dat"/><Transformation ldraw="h.dat"/>
@@ -125,7 +127,8 @@ KIVMAKER_FUZZ_TARGET(ModelLoaderLDrawFuzzer)
     Fuzz::Check((flags & ~(ModelLoader::partError | ModelLoader::contentError | ModelLoader::brickError)) ==
                     0,
                 "a read records only lines, nesting and bricks placed beyond any model");
-    Fuzz::Check(tree->leftOutOnRead >= misplaced, "every brick left out is counted");
+    Fuzz::Check(tree->loadCounts.leftOut >= misplaced, "every brick left out is counted");
+    Fuzz::Check(tree->loadCounts.misplacedBricks == misplaced, "bricks left out for where they stood say so");
     CheckTreeModelLoaderLDraw(*tree);
 
     RefPointer<ModelSaverLDraw> saver = Make<ModelSaverLDraw>();

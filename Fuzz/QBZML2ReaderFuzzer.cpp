@@ -48,7 +48,8 @@ KIVMAKER_FUZZ_TARGET(QBZML2ReaderFuzzer)
         // placed beyond any model, which is counted too.
         Fuzz::Check((loader->GetErrorFlags() & ~(ModelLoader::partError | ModelLoader::brickError)) == 0,
                     "a successful read records only replaced control points and misplaced bricks");
-        Fuzz::Check(tree->leftOutOnRead == Checks::CountBrickRecords(*loader), "every misplaced brick is counted");
+        Fuzz::Check(tree->loadCounts.leftOut == Checks::CountBrickRecords(*loader),
+                    "every misplaced brick is counted");
         Fuzz::Check(loader->IsRootMatched(), "a successful read met its root");
         CheckTreeQBZML2Reader(*tree);
         if ((options & ModelLoader::LoadSkipJoints) != 0)

@@ -113,7 +113,8 @@ KIVMAKER_FUZZ_TARGET(QBZML3ReaderFuzzer)
             }
             Fuzz::Check((loader->GetErrorFlags() & ~ModelLoader::brickError) == 0,
                         "a successful read records nothing but bricks placed beyond any model");
-            Fuzz::Check(tree->leftOutOnRead == Checks::CountBrickRecords(*loader), "every misplaced brick is counted");
+            Fuzz::Check(tree->loadCounts.leftOut == Checks::CountBrickRecords(*loader),
+                        "every misplaced brick is counted");
             Fuzz::Check(loader->IsRootMatched(), "a successful read met its root");
             CheckTreeQBZML3Reader(*tree);
             if ((options & ModelLoader::LoadSkipJoints) != 0)

@@ -20,9 +20,7 @@ void StorageScene2::Clear()
     cameras.Clear();
     metas.Clear();
     behaviors.Clear();
-    leftOutOnRead = 0;
-    reposedOnRead = 0;
-    truncatedOnRead = false;
+    loadCounts = ModelLoadCounts();
 }
 
 bool StorageScene2::IsEmpty() const

@@ -7,6 +7,7 @@
 #include "Base/RefPointer.h"
 #include "Base/String.h"
 #include "Base/Types.h"
+#include "Connectivity/ModelLoadCounts.h"
 
 namespace VARO {
 
@@ -221,13 +222,9 @@ public:
     RefPointer<Camera> camera;
     // Behaviours of the model as a whole.
     BasicArray<Behavior> behaviors;
-    // What the reader of the file left out without failing the read, for the load's
-    // report: the parts and bricks it could not read or place, and whether it stopped at one
-    // of its bounds before the end of the file.
-    u32 leftOutOnRead = 0;
-    bool truncatedOnRead = false;
-    // The parts it kept but moved into the nearest pose their joints allow.
-    u32 reposedOnRead = 0;
+    // What the reader of the file left out or changed without failing the read, for the
+    // load's report.
+    ModelLoadCounts loadCounts;
 };
 
 } // namespace VARO

@@ -243,7 +243,8 @@ void ModelLoader::LeaveOutMisplacedBricks(StorageScene2& target)
         }
         CollectRecords(*brick, dropped);
         RecordError(new BrickError(BrickError::badPlacement));
-        ++target.leftOutOnRead;
+        ++target.loadCounts.leftOut;
+        ++target.loadCounts.misplacedBricks;
     }
     if (kept == target.bricks.GetSize())
         return;

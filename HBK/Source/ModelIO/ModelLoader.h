@@ -96,7 +96,7 @@ protected:
     void RecordError(Error* record);
     // Takes every brick with a bone whose placement is not sound out of the tree (and its
     // bones out of the rigids), with a BrickError record each, and counts it in the tree's
-    // leftOutOnRead.
+    // load counts as left out and misplaced.
     void LeaveOutMisplacedBricks(StorageScene2& target);
 
 private:

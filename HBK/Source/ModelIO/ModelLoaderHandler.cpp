@@ -47,19 +47,9 @@ u32 ModelLoaderHandler::GetUnplaceableBrickCount() const
     return loadThread && !loadThread->IsRunning() ? loadThread->GetUnplaceableBrickCount() : 0;
 }
 
-u32 ModelLoaderHandler::GetLeftOutOnReadCount() const
+ModelLoadCounts ModelLoaderHandler::GetLoadCounts() const
 {
-    return loadThread && !loadThread->IsRunning() ? loadThread->GetLeftOutOnReadCount() : 0;
-}
-
-u32 ModelLoaderHandler::GetReposedOnReadCount() const
-{
-    return loadThread && !loadThread->IsRunning() ? loadThread->GetReposedOnReadCount() : 0;
-}
-
-bool ModelLoaderHandler::IsTruncatedOnRead() const
-{
-    return loadThread && !loadThread->IsRunning() && loadThread->IsTruncatedOnRead();
+    return loadThread && !loadThread->IsRunning() ? loadThread->GetLoadCounts() : ModelLoadCounts();
 }
 
 ModelLoaderProgressBarThread& ModelLoaderHandler::CreateLoadThread()

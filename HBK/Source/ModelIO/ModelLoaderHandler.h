@@ -2,6 +2,7 @@
 
 #include "Base/Object.h"
 #include "Base/Types.h"
+#include "Connectivity/ModelLoadCounts.h"
 
 #include <memory>
 
@@ -34,10 +35,9 @@ public:
     bool HasLoadedModel() const;
     u32 GetMissingBrickCount() const;
     u32 GetUnplaceableBrickCount() const;
-    // What the file's reader left out of the model the load built (StorageScene2's counts).
-    u32 GetLeftOutOnReadCount() const;
-    u32 GetReposedOnReadCount() const;
-    bool IsTruncatedOnRead() const;
+    // What the file's reader and the load left out of the model or changed in it, for the
+    // load's report.
+    ModelLoadCounts GetLoadCounts() const;
 
 protected:
     // The thread of the new load, replacing the previous one once that has ended; call it

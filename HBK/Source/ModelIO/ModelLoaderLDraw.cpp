@@ -7,6 +7,7 @@
 #include "ModelIO/LDrawPartError.h"
 #include "ModelIO/LDrawUnits.h"
 #include "ModelIO/ModelLoaderError.h"
+#include "ModelIO/ModelSaverLDraw.h"
 #include "ModelIO/StoredPartCompletion.h"
 #include "Storage/Path.h"
 
@@ -26,6 +27,12 @@ using Old = StorageScene;
 
 // LDraw's colour that a placed section's lines take from the line that places it.
 constexpr u32 MainColour = 16;
+// At the top of a file the main colour is the viewer's own, which LDraw leaves open: a part
+// still in it opens in the colour the export gives a part without one.
+constexpr u32 DefaultColour = ModelSaverLDraw::FallbackColour;
+// LDraw names a printed part by its plain part's name, "p" and a pattern code of a few
+// letters and digits ("973p01", "3626bpa0", "76382p0001").
+constexpr u32 LongestPatternCode = 6;
 
 bool IsFinite(const Matrix3D& matrix)
 {
@@ -131,6 +138,24 @@ float ClampedTurn(float angle, const LdrawMapXMLLoader::AssemblyJoint& joint)
         return std::min(difference, FullTurn - difference);
     };
     return around(angle - joint.minimum) <= around(angle - joint.maximum) ? joint.minimum : joint.maximum;
+}
+
+// Letters and digits, at least one digit, no more than a pattern code holds.
+bool IsPatternCode(const String& name, u32 start, u32 end)
+{
+    if (end <= start || end - start > LongestPatternCode)
+        return false;
+    bool hasDigit = false;
+    for (u32 at = start; at < end; ++at)
+    {
+        const UniChar unit = name.GetAt(at);
+        const bool digit = unit >= u'0' && unit <= u'9';
+        const bool letter = (unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z');
+        if (!digit && !letter)
+            return false;
+        hasDigit = hasDigit || digit;
+    }
+    return hasDigit;
 }
 
 // Within a hundredth of a unit and half a degree.
@@ -612,16 +637,61 @@ const String* ModelLoaderLDraw::FormerAssemblyPartName(const String& name) const
     return assemblyPartNameByDesign.Lookup(*design);
 }
 
-void ModelLoaderLDraw::AcceptPartLine(u32 colour, const Matrix3D& matrix, const String& name)
+// Whether the mapping names `name` in any of its tables.
+bool ModelLoaderLDraw::IsMappingName(const String& name) const
 {
+    return brickMap.Contains(name) || transformationMap.Contains(name) || assemblyMap.Contains(name) ||
+           assemblyPartIndex.Contains(name);
+}
+
+// The longest stem wins, so that a name of the mapping that holds a "p" itself stays whole.
+bool ModelLoaderLDraw::PlainNameOfPrint(const String& name, String& plain) const
+{
+    const u32 dot = name.ReverseFind(UniChar(u'.'));
+    const u32 end = dot == String::npos ? name.GetLength() : dot;
+    const u32 first = end > LongestPatternCode + 1 ? end - LongestPatternCode - 1 : 1;
+    for (u32 at = end; at-- > first;)
+    {
+        const UniChar unit = name.GetAt(at);
+        if ((unit != u'p' && unit != u'P') || !IsPatternCode(name, at + 1, end))
+            continue;
+        String stem = name.SubString(0, at);
+        stem += name.SubString(end);
+        if (IsMappingName(stem))
+        {
+            plain = stem;
+            return true;
+        }
+    }
+    return false;
+}
+
+void ModelLoaderLDraw::CountOpened(const LineKinds& kinds)
+{
+    readCounts.printedParts += kinds.printed ? 1 : 0;
+    readCounts.defaultColouredParts += kinds.defaultColoured ? 1 : 0;
+}
+
+// A printed part opens as its plain part would, without its print; a part in the main
+// colour opens in the default colour when the mapping gives that colour no material.
+void ModelLoaderLDraw::AcceptPartLine(u32 colour, const Matrix3D& matrix, const String& lineName)
+{
+    LineKinds kinds;
+    String name = lineName;
+    kinds.printed = !IsMappingName(lineName) && PlainNameOfPrint(lineName, name);
+    kinds.defaultColoured = colour == MainColour && !materialMap.Contains(colour);
+    if (kinds.defaultColoured)
+        colour = DefaultColour;
     const LdrawMapXMLLoader::Assembly* assembly = assemblyMap.Lookup(name);
     const String* formerPartName = FormerAssemblyPartName(name);
     // A name that is both an assembly and a former name of one of its parts is the part
     // where it completes an assembly with the lines around it (a file of an older editor,
-    // which listed the wheel beside it), else the whole assembly.
+    // which listed the wheel beside it), else the whole assembly. An assembly's parts keep
+    // their own colours.
     if (assembly != nullptr && formerPartName == nullptr)
     {
-        ExpandAssembly(*assembly, matrix, name);
+        if (ExpandAssembly(*assembly, matrix, name))
+            CountOpened(LineKinds{kinds.printed, false});
         return;
     }
     RefPointer<Old::Part> part = Make<Old::Part>();
@@ -635,6 +705,7 @@ void ModelLoaderLDraw::AcceptPartLine(u32 colour, const Matrix3D& matrix, const 
         AssemblyBagItem item;
         item.part = part;
         item.name = name;
+        item.kinds = kinds;
         bag.Append(item);
     }
     else if (formerPartName != nullptr)
@@ -647,17 +718,19 @@ void ModelLoaderLDraw::AcceptPartLine(u32 colour, const Matrix3D& matrix, const 
         item.shortcut = assembly;
         item.lineMatrix = matrix;
         item.lineName = name;
+        item.kinds = kinds;
         bag.Append(item);
     }
     else
     {
         currentRigid->parts.Append(part);
+        CountOpened(kinds);
     }
 }
 
 // The line's own assembly gives the record its design ID; a part the mapping file cannot
 // place is left out and the others stay.
-void ModelLoaderLDraw::ExpandAssembly(const LdrawMapXMLLoader::Assembly& assembly, const Matrix3D& matrix,
+bool ModelLoaderLDraw::ExpandAssembly(const LdrawMapXMLLoader::Assembly& assembly, const Matrix3D& matrix,
                                       const String& name)
 {
     RefPointer<Old::Assembly> record = Make<Old::Assembly>(assembly.designID);
@@ -674,6 +747,7 @@ void ModelLoaderLDraw::ExpandAssembly(const LdrawMapXMLLoader::Assembly& assembl
         record->parts.Append(part.Get());
         currentRigid->parts.Append(part);
     }
+    return !record->parts.IsEmpty();
 }
 
 // Joins the bag's items into assemblies: an item, taken in bag order, completes the
@@ -964,6 +1038,7 @@ void ModelLoaderLDraw::GroupBag()
             taken.part->assembly = record;
             record->parts.Append(taken.part.Get());
             currentRigid->parts.Append(taken.part);
+            CountOpened(taken.kinds);
         }
     }
     // Parts that complete no assembly where they stand are left out, unless only their
@@ -973,11 +1048,19 @@ void ModelLoaderLDraw::GroupBag()
         if (item.taken)
             continue;
         if (item.shortcut != nullptr)
-            ExpandAssembly(*item.shortcut, item.lineMatrix, item.lineName);
+        {
+            if (ExpandAssembly(*item.shortcut, item.lineMatrix, item.lineName))
+                CountOpened(LineKinds{item.kinds.printed, false});
+        }
         else if (item.byDesign)
+        {
             currentRigid->parts.Append(item.part);
+            CountOpened(item.kinds);
+        }
         else
+        {
             CountLeftOut();
+        }
     }
     bag.Clear();
 }

@@ -24,6 +24,12 @@ class BrickDatabase;
 // line of an MPD that names one of the document's own sections places that section's lines,
 // nested as often as the document nests them.
 //
+// A name the mapping lacks that is a name of the mapping, "p" and a pattern code is LDraw's
+// name of a printed part: it opens as the plain part (or assembly) would, without its print.
+// A part that reaches the top of the file in LDraw's main colour, which means the viewer's
+// own colour there, opens in the default colour when the mapping gives that colour no
+// material. Both are counted for the load's report.
+//
 // Parts the reader cannot make (no mapping, no complete assembly, a line it cannot read)
 // are left out and counted, and a bound that stops the placing marks the read truncated:
 // both reach the converted tree for the load's report.
@@ -34,6 +40,13 @@ class BrickDatabase;
 class ModelLoaderLDraw : public ModelLoaderStorageScene
 {
 public:
+    // What a line's part opened without: its print, its own colour.
+    struct LineKinds
+    {
+        bool printed = false;
+        bool defaultColoured = false;
+    };
+
     // A finished part that waits to be grouped into an assembly.
     struct AssemblyBagItem
     {
@@ -48,6 +61,7 @@ public:
         const LdrawMapXMLLoader::Assembly* shortcut = nullptr;
         Matrix3D lineMatrix;
         String lineName;
+        LineKinds kinds;
     };
 
     // Line kinds of GetLineType.
@@ -125,8 +139,14 @@ private:
 
     void IndexAssemblyParts();
     const String* FormerAssemblyPartName(const String& name) const;
-    void AcceptPartLine(u32 colour, const Matrix3D& matrix, const String& name);
-    void ExpandAssembly(const LdrawMapXMLLoader::Assembly& assembly, const Matrix3D& matrix,
+    bool IsMappingName(const String& name) const;
+    // The plain name of a printed part's name (the name without "p" and its pattern code)
+    // when that is a name of the mapping.
+    bool PlainNameOfPrint(const String& name, String& plain) const;
+    void CountOpened(const LineKinds& kinds);
+    void AcceptPartLine(u32 colour, const Matrix3D& matrix, const String& lineName);
+    // False when none of the assembly's parts could be made.
+    bool ExpandAssembly(const LdrawMapXMLLoader::Assembly& assembly, const Matrix3D& matrix,
                         const String& name);
     void GroupBag();
     void PoseGroup(const LdrawMapXMLLoader::Assembly& assembly, const BasicArray<u32>& group);

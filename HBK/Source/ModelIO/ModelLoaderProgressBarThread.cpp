@@ -82,11 +82,9 @@ bool ModelLoaderProgressBarThread::Run()
             services->LoadBuildingInstruction(storedTree->buildingInstructions[0], maps, scene);
         lazyLoadData.CollectDesignsAndMaterials(*scene);
     }
-    unplaceableCount = unplaceableBricks.GetSize();
-    missingCount = missingBricks.GetSize();
-    leftOutOnReadCount = storedTree->leftOutOnRead;
-    reposedOnReadCount = storedTree->reposedOnRead;
-    truncatedOnRead = storedTree->truncatedOnRead;
+    loadCounts = storedTree->loadCounts;
+    loadCounts.unplaceableBricks = unplaceableBricks.GetSize();
+    loadCounts.missingBricks = missingBricks.GetSize();
     if (IsDeveloperMode())
         TraceStatistics();
     if (IsAborted())

@@ -2,6 +2,7 @@
 
 #include "Base/BasicArray.h"
 #include "Base/RefPointer.h"
+#include "Connectivity/ModelLoadCounts.h"
 #include "Connectivity/Scene.h"
 #include "Connectivity/SceneLoadCallback.h"
 #include "Connectivity/StorageScene2.h"
@@ -31,11 +32,10 @@ public:
 
     // Read only after the thread has ended.
     bool HasLoadedModel() const { return GetRunResult(); }
-    u32 GetMissingBrickCount() const { return missingCount; }
-    u32 GetUnplaceableBrickCount() const { return unplaceableCount; }
-    u32 GetLeftOutOnReadCount() const { return leftOutOnReadCount; }
-    u32 GetReposedOnReadCount() const { return reposedOnReadCount; }
-    bool IsTruncatedOnRead() const { return truncatedOnRead; }
+    // The read's counts of the stored tree, with the bricks this load could not make.
+    const ModelLoadCounts& GetLoadCounts() const { return loadCounts; }
+    u32 GetMissingBrickCount() const { return loadCounts.missingBricks; }
+    u32 GetUnplaceableBrickCount() const { return loadCounts.unplaceableBricks; }
     const StorageToSceneMaps& GetMaps() const { return maps; }
     const LazyLoadData& GetLazyLoadData() const { return lazyLoadData; }
 
@@ -59,11 +59,7 @@ private:
     BrickDatabase* brickDatabase = nullptr;
     // The physics creator told of the thread's start and end.
     BaseBrickPhysics* physics = nullptr;
-    u32 missingCount = 0;
-    u32 unplaceableCount = 0;
-    u32 leftOutOnReadCount = 0;
-    u32 reposedOnReadCount = 0;
-    bool truncatedOnRead = false;
+    ModelLoadCounts loadCounts;
     StorageToSceneMaps maps;
     Scene::StoredBrickList unplaceableBricks;
     Scene::StoredBrickList missingBricks;

@@ -36,9 +36,7 @@ bool ModelLoaderStorageScene::Read(const AString& data, StorageScene2& target, u
     {
         ConvertToStorageScene2(*scene, target);
         LeaveOutMisplacedBricks(target);
-        target.leftOutOnRead += leftOutCount;
-        target.reposedOnRead += reposedCount;
-        target.truncatedOnRead = target.truncatedOnRead || truncated;
+        target.loadCounts += readCounts;
     }
     return result;
 }

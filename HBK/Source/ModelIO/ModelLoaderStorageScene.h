@@ -2,6 +2,7 @@
 
 #include "Base/BasicArray.h"
 #include "Base/BasicMap.h"
+#include "Connectivity/ModelLoadCounts.h"
 #include "Connectivity/StorageScene.h"
 #include "Connectivity/StorageScene2.h"
 #include "ModelIO/ModelLoader.h"
@@ -41,23 +42,22 @@ public:
     // place. Appends to the bricks, rigid systems and instructions of `target`.
     void ConvertToStorageScene2(StorageScene& source, StorageScene2& target);
 
-    // What the last read left out without failing; Read adds it to the tree's count.
-    u32 GetLeftOutCount() const { return leftOutCount; }
-    bool IsTruncated() const { return truncated; }
+    // What the last read left out or changed without failing; Read adds it to the tree's
+    // load counts.
+    const ModelLoadCounts& GetReadCounts() const { return readCounts; }
+    u32 GetLeftOutCount() const { return readCounts.leftOut; }
+    bool IsTruncated() const { return readCounts.truncated; }
     // The parts the last read kept but moved from where the file put them (into a pose
     // their joint allows).
-    u32 GetReposedCount() const { return reposedCount; }
+    u32 GetReposedCount() const { return readCounts.reposedParts; }
 
 protected:
-    void ResetLeftOut()
-    {
-        leftOutCount = 0;
-        reposedCount = 0;
-        truncated = false;
-    }
-    void CountLeftOut(u32 count = 1) { leftOutCount += count; }
-    void CountReposed(u32 count = 1) { reposedCount += count; }
-    void MarkTruncated() { truncated = true; }
+    void ResetLeftOut() { readCounts = ModelLoadCounts(); }
+    void CountLeftOut(u32 count = 1) { readCounts.leftOut += count; }
+    void CountReposed(u32 count = 1) { readCounts.reposedParts += count; }
+    void MarkTruncated() { readCounts.truncated = true; }
+
+    ModelLoadCounts readCounts;
 
 private:
     using Events = BasicArray<RefPointer<StorageScene2::BIEvent>>;
@@ -79,9 +79,6 @@ private:
     BasicMap<const StorageScene::Flex*, StorageScene2::Part*> flexMap;
     BasicMap<const StorageScene::Part*, StorageScene2::Part*> partMap;
     BasicArray<const StorageScene::Flex*> listedFlexes;
-    u32 leftOutCount = 0;
-    u32 reposedCount = 0;
-    bool truncated = false;
 };
 
 } // namespace VARO

@@ -141,7 +141,7 @@ TEST_F(ModelLoaderAbstractTest, TheAcceptedReadersRecordsAreKeptApart)
     ASSERT_TRUE(Read(AString(model.c_str())));
     ExpectReadBy(Loader::QBZML5Attempt);
     EXPECT_TRUE(tree->bricks.IsEmpty());
-    EXPECT_EQ(tree->leftOutOnRead, 1u);
+    EXPECT_EQ(tree->loadCounts.leftOut, 1u);
     std::vector<std::string> accepted;
     for (const RefPointer<ModelLoader::Error>& record : loader->GetAcceptedRecords())
     {

@@ -523,8 +523,8 @@ TEST_F(ModelLoaderLDrawTest, PartsLeftOutAreCountedForTheLoadsReport)
         for (const RefPointer<StorageScene2::Brick>& stored : tree->bricks)
             bricks.push_back(stored->designID);
         EXPECT_EQ(bricks, test.bricks);
-        EXPECT_EQ(tree->leftOutOnRead, test.leftOut);
-        EXPECT_FALSE(tree->truncatedOnRead);
+        EXPECT_EQ(tree->loadCounts.leftOut, test.leftOut);
+        EXPECT_FALSE(tree->loadCounts.truncated);
     }
 }
 
@@ -538,7 +538,7 @@ TEST_F(ModelLoaderLDrawTest, ABoundThatStopsTheReadReachesTheTree)
     RefPointer<StorageScene2> tree = Make<StorageScene2>();
     ASSERT_TRUE(loader->Read(AString(text.c_str()), *tree, 0));
     EXPECT_EQ(tree->bricks.GetSize(), ModelLoaderLDraw::MaximumExpandedParts);
-    EXPECT_TRUE(tree->truncatedOnRead);
+    EXPECT_TRUE(tree->loadCounts.truncated);
     EXPECT_EQ(RecordTexts(*loader).size(), 1u);
 }
 
@@ -571,7 +571,7 @@ TEST_F(ModelLoaderLDrawTest, ManyAssemblyPartsOnOneSpotAreJoinedInPairs)
     RefPointer<StorageScene2> tree = Make<StorageScene2>();
     ASSERT_TRUE(loader->Read(AString(text.c_str()), *tree, 0));
     EXPECT_EQ(tree->bricks.GetSize(), 3000u);
-    EXPECT_EQ(tree->leftOutOnRead, 3000u);
+    EXPECT_EQ(tree->loadCounts.leftOut, 3000u);
 }
 
 } // namespace
@@ -756,6 +756,231 @@ TEST_F(ModelLoaderLDrawPoseTest, TwoPosedAssembliesInterleavedKeepTheirOwnPoses)
         for (u32 part = 0; part < 4; ++part)
             ExpectSamePlacement(read[part], expected[part], names[part]);
     }
+}
+
+// Printed parts of a few designs, one name of the mapping that holds a "p" itself, a torso
+// with arms and hands, and a figure of hips, that torso, arms and hands. Colour 16 has no
+// row; the default colour 71 has one.
+class ModelLoaderLDrawPrintTest : public ModelLoaderLDrawTest
+{
+protected:
+    void SetUp() override
+    {
+        LDrawTest::SetUp();
+        WriteMappingRows(R"(<Material ldraw="1" varo="23"/><Material ldraw="4" varo="21"/>
+            <Material ldraw="14" varo="24"/><Material ldraw="71" varo="194"/>
+            <Brick ldraw="3626b.dat" varo="3626"/><Brick ldraw="3626c.dat" varo="36260"/>
+            <Brick ldraw="3069b.dat" varo="3069"/><Brick ldraw="4.dat" varo="4"/>
+            <Brick ldraw="4p2.dat" varo="402"/><Brick ldraw="973.dat" varo="3814"/>
+            <Brick ldraw="3815.dat" varo="3815"/><Brick ldraw="3818.dat" varo="3818"/>
+            <Brick ldraw="3819.dat" varo="3819"/><Brick ldraw="3820.dat" varo="3820"/>
+            <Transformation ldraw="3626b.dat"/><Transformation ldraw="3626c.dat"/>
+            <Transformation ldraw="3069b.dat" ty="0.32"/><Transformation ldraw="4.dat"/>
+            <Transformation ldraw="4p2.dat"/><Transformation ldraw="973.dat"/>
+            <Transformation ldraw="3815.dat"/><Transformation ldraw="3818.dat"/>
+            <Transformation ldraw="3819.dat"/><Transformation ldraw="3820.dat"/>
+            <Transformation ldraw="76382.dat"/><Transformation ldraw="75107.dat"/>
+            <Assembly ldraw="76382.dat" varo="76382">
+              <Part ldraw="973.dat" color="4" m3="1" m7="1" m11="1"/>
+              <Part ldraw="3818.dat" color="4" m0="-1" m3="1" m7="1" m11="1"
+                    on="0" jx="-0.6" jy="0" jz="0" ax="1" ay="0" az="0"/>
+              <Part ldraw="3819.dat" color="4" m0="1" m3="1" m7="1" m11="1"
+                    on="0" jx="0.6" jy="0" jz="0" ax="1" ay="0" az="0"/>
+              <Part ldraw="3820.dat" color="14" m0="-1" m1="-1" m3="1" m7="1" m11="1" on="1" jx="-1" jy="-0.8" jz="0"/>
+              <Part ldraw="3820.dat" color="14" m0="1" m1="-1" m3="1" m7="1" m11="1" on="2" jx="1" jy="-0.8" jz="0"/>
+            </Assembly>
+            <Assembly ldraw="75107.dat" varo="75107">
+              <Part ldraw="3815.dat" color="1" m1="-1.3" m3="1" m7="1" m11="1"/>
+              <Part ldraw="973.dat" color="4" m3="1" m7="1" m11="1" on="0" jx="0" jy="-1" jz="0"/>
+              <Part ldraw="3818.dat" color="4" m0="-1" m3="1" m7="1" m11="1"
+                    on="1" jx="-0.6" jy="0" jz="0" ax="1" ay="0" az="0"/>
+              <Part ldraw="3819.dat" color="4" m0="1" m3="1" m7="1" m11="1"
+                    on="1" jx="0.6" jy="0" jz="0" ax="1" ay="0" az="0"/>
+              <Part ldraw="3820.dat" color="14" m0="-1" m1="-1" m3="1" m7="1" m11="1" on="2" jx="-1" jy="-0.8" jz="0"/>
+              <Part ldraw="3820.dat" color="14" m0="1" m1="-1" m3="1" m7="1" m11="1" on="3" jx="1" jy="-0.8" jz="0"/>
+            </Assembly>)");
+    }
+
+    // The figure's lines at rest, the torso under `torso`.
+    static std::string FigureLines(const char* torso)
+    {
+        return LineAt(MovedBy(Vector3(0, -1.3f, 0)), "3815.dat") + LineAt(Matrix3D(), torso) +
+               LineAt(MovedBy(Vector3(-1, 0, 0)), "3818.dat") +
+               LineAt(MovedBy(Vector3(1, 0, 0)), "3819.dat") +
+               LineAt(MovedBy(Vector3(-1, -1, 0)), "3820.dat") +
+               LineAt(MovedBy(Vector3(1, -1, 0)), "3820.dat");
+    }
+};
+
+// A name of no mapping row that is a known name, "p" and a pattern code opens as the known
+// name, counted; any other name is left out as before. Names the mapping holds stay whole,
+// also when they hold a "p" and start with another known name.
+TEST_F(ModelLoaderLDrawPrintTest, PrintedNamesOpenAsTheirPlainPart)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<u32> designs;
+        u32 printed;
+    } cases[] = {
+        {"3626bp01.dat", {3626}, 1},
+        {"3626cp01.dat", {36260}, 1},
+        {"3626BP01.DAT", {3626}, 1},
+        {"3069bp02.dat", {3069}, 1},
+        {"3069bpa0.dat", {3069}, 1},
+        {"3069bpx1.dat", {3069}, 1},
+        {"3069bpb01.dat", {3069}, 1},
+        {"3069bpr0001.dat", {3069}, 1},
+        {"4p01.dat", {4}, 1},
+        // The torso with arms and hands: the whole assembly, in its parts' own colours.
+        {"76382p0001.dat", {3814, 3818, 3819, 3820, 3820}, 1},
+        // Names of the mapping, one holding a "p" after another known name.
+        {"3626b.dat", {3626}, 0},
+        {"4p2.dat", {402}, 0},
+        {"4p2p01.dat", {402}, 1},
+        // No known stem, or no pattern code after the "p".
+        {"999p01.dat", {}, 0},
+        {"p01.dat", {}, 0},
+        {"3626bp01", {}, 0},
+        {"3626bp.dat", {}, 0},
+        {"3626bpattern.dat", {}, 0},
+        {"3626bp-1.dat", {}, 0},
+        {"3626bp0000001.dat", {}, 0},
+        {"3626bs01.dat", {}, 0},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        ASSERT_TRUE(Read(std::string("1 4 0 0 0 1 0 0 0 1 0 0 0 1 ") + test.name + "\n"));
+        EXPECT_EQ(Designs(), test.designs);
+        EXPECT_EQ(loader->GetReadCounts().printedParts, test.printed);
+        EXPECT_EQ(loader->GetLeftOutCount(), test.designs.empty() ? 1u : 0u);
+        EXPECT_EQ(loader->GetReadCounts().defaultColouredParts, 0u);
+    }
+    ASSERT_TRUE(Read("1 4 0 0 0 1 0 0 0 1 0 0 0 1 76382p0001.dat\n"));
+    ASSERT_EQ(Parts().GetSize(), 5u);
+    ASSERT_TRUE(Parts()[0]->assembly);
+    EXPECT_EQ(Parts()[0]->assembly->assemblyID, 76382u);
+    EXPECT_EQ(Parts()[3]->materials[0], 24u) << "a hand keeps its own colour";
+}
+
+// The line's colour and place, and the plain part's own correction.
+TEST_F(ModelLoaderLDrawPrintTest, APrintedPartTakesItsLinesColourAndPlace)
+{
+    ASSERT_TRUE(Read("1 1 25 -50 0 0 0 1 0 1 0 -1 0 0 3069b.dat\n"
+                     "1 1 25 -50 0 0 0 1 0 1 0 -1 0 0 3069bp02.dat\n"));
+    ASSERT_EQ(Parts().GetSize(), 2u);
+    EXPECT_EQ(Parts()[1]->materials, Parts()[0]->materials);
+    EXPECT_EQ(Parts()[1]->materials[0], 23u);
+    ExpectSamePlacement(Parts()[1]->transformation, Parts()[0]->transformation, "the printed tile");
+}
+
+// A printed torso listed with the figure's other parts joins them as the plain torso does.
+TEST_F(ModelLoaderLDrawPrintTest, APrintedTorsoJoinsItsFigure)
+{
+    for (const char* torso : {"973.dat", "973p01.dat", "973P01.DAT", "973pb0001.dat"})
+    {
+        SCOPED_TRACE(torso);
+        ASSERT_TRUE(Read(FigureLines(torso)));
+        EXPECT_EQ(loader->GetLeftOutCount(), 0u);
+        EXPECT_EQ(loader->GetReposedCount(), 0u);
+        EXPECT_EQ(loader->GetReadCounts().printedParts, std::string(torso) == "973.dat" ? 0u : 1u);
+        ASSERT_EQ(Parts().GetSize(), 6u);
+        for (const RefPointer<Old::Part>& part : Parts())
+        {
+            ASSERT_TRUE(part->assembly);
+            EXPECT_EQ(part->assembly.Get(), Parts()[0]->assembly.Get());
+        }
+        EXPECT_EQ(Parts()[0]->assembly->assemblyID, 75107u);
+    }
+    // Alone it completes no assembly, as the plain torso does not, and is not counted.
+    ASSERT_TRUE(Read("1 4 0 0 0 1 0 0 0 1 0 0 0 1 973p01.dat\n"));
+    EXPECT_TRUE(Parts().IsEmpty());
+    EXPECT_EQ(loader->GetLeftOutCount(), 1u);
+    EXPECT_EQ(loader->GetReadCounts().printedParts, 0u);
+}
+
+// LDraw's main colour that reaches the top of the file, from a line of the main model or
+// through sections placed in it, opens in the default colour, counted; placed in a colour of
+// its own, a section's parts in the main colour take that colour, as before.
+TEST_F(ModelLoaderLDrawPrintTest, TheMainColourAtTheTopOpensInTheDefaultColour)
+{
+    const struct
+    {
+        const char* name;
+        std::string text;
+        std::vector<u32> materials;
+        u32 defaultColoured;
+        u32 printed;
+    } cases[] = {
+        {"a part line", "1 16 0 0 0 1 0 0 0 1 0 0 0 1 3626b.dat\n", {194}, 1, 0},
+        {"a printed part", "1 16 0 0 0 1 0 0 0 1 0 0 0 1 3626bp01.dat\n", {194}, 1, 1},
+        {"a section placed in 16 and in 1",
+         "0 FILE main.ldr\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 sub.ldr\n1 1 100 0 0 1 0 0 0 1 0 0 0 1 sub.ldr\n"
+         "0 FILE sub.ldr\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 3626b.dat\n1 4 25 0 0 1 0 0 0 1 0 0 0 1 3069b.dat\n",
+         {194, 21, 23, 21},
+         1,
+         0},
+        {"sections nested in 16",
+         "0 FILE main.ldr\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 sub.ldr\n0 FILE sub.ldr\n"
+         "1 16 0 0 0 1 0 0 0 1 0 0 0 1 inner.ldr\n0 FILE inner.ldr\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 3069b.dat\n",
+         {194},
+         1,
+         0},
+        {"a section placed in 4 inside one placed in 16",
+         "0 FILE main.ldr\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 sub.ldr\n0 FILE sub.ldr\n"
+         "1 4 0 0 0 1 0 0 0 1 0 0 0 1 inner.ldr\n0 FILE inner.ldr\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 3069b.dat\n",
+         {21},
+         0,
+         0},
+        {"an assembly, whose parts have colours of their own",
+         "1 16 0 0 0 1 0 0 0 1 0 0 0 1 76382.dat\n",
+         {21, 21, 21, 24, 24},
+         0,
+         0},
+        {"the hips of a figure",
+         "1 16" + FigureLines("973p01.dat").substr(3),
+         {194, 21, 21, 21, 21, 21},
+         1,
+         1},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        ASSERT_TRUE(Read(test.text));
+        std::vector<u32> materials;
+        for (const RefPointer<Old::Part>& part : Parts())
+            materials.push_back(part->materials[0]);
+        EXPECT_EQ(materials, test.materials);
+        EXPECT_EQ(loader->GetReadCounts().defaultColouredParts, test.defaultColoured);
+        EXPECT_EQ(loader->GetReadCounts().printedParts, test.printed);
+    }
+
+    // The counts reach the tree the load reports from.
+    RefPointer<StorageScene2> tree = Make<StorageScene2>();
+    ASSERT_TRUE(loader->Read(AString("1 16 0 0 0 1 0 0 0 1 0 0 0 1 3626bp01.dat\n"
+                                     "1 16 0 0 0 1 0 0 0 1 0 0 0 1 3069b.dat\n"),
+                             *tree, 0));
+    EXPECT_EQ(tree->loadCounts.defaultColouredParts, 2u);
+    EXPECT_EQ(tree->loadCounts.printedParts, 1u);
+    EXPECT_EQ(tree->loadCounts.leftOut, 0u);
+}
+
+// A mapping's own row for the main colour still holds; without it and without the default
+// colour the part is left out, as before.
+TEST_F(ModelLoaderLDrawTest, TheMappingsRowForTheMainColourHolds)
+{
+    ASSERT_TRUE(Read("1 16 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n"));
+    ASSERT_EQ(Parts().GetSize(), 1u);
+    EXPECT_EQ(Parts()[0]->materials[0], 194u);
+    EXPECT_EQ(loader->GetReadCounts().defaultColouredParts, 0u);
+
+    WriteMappingRows(R"(<Material ldraw="4" varo="21"/><Brick ldraw="3001.dat" varo="3001"/>
+        <Transformation ldraw="3001.dat"/>)");
+    ASSERT_TRUE(Read("1 16 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n"));
+    EXPECT_TRUE(Parts().IsEmpty());
+    EXPECT_EQ(loader->GetLeftOutCount(), 1u);
+    EXPECT_EQ(loader->GetReadCounts().defaultColouredParts, 0u);
 }
 
 } // namespace

@@ -532,7 +532,7 @@ TEST_F(ModelLoaderQBZML5Test, BricksPlacedBeyondAnyModelAreLeftOutAndCounted)
                          "</BuildingInstruction></BuildingInstructions>"));
     ASSERT_EQ(tree->bricks.GetSize(), 2u);
     EXPECT_EQ(tree->bricks[1]->parts[0]->bones[0]->transformation.GetTranslation().y, 50000.0f);
-    EXPECT_EQ(tree->leftOutOnRead, 4u);
+    EXPECT_EQ(tree->loadCounts.leftOut, 4u);
     EXPECT_EQ(RecordTexts(*loader), std::vector<std::string>(4, "brickError error detail badPlacement"));
     // The rigid keeps the bones of the bricks that stay; the others went with their bricks.
     const BasicArray<RefPointer<Tree::Bone>>& bones = tree->rigidSystems[0].rigids[0]->bones;

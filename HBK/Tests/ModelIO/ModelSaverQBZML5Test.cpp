@@ -642,9 +642,7 @@ private:
             RefPointer<Tree::Camera> camera;
             BasicArray<Tree::Behavior> behaviors;
             // What a reader left out: a report of the read, never written.
-            u32 leftOutOnRead;
-            bool truncatedOnRead;
-            u32 reposedOnRead;
+            ModelLoadCounts loadCounts;
         };
         static_assert(HasFields<Tree, Fields>);
         Line("name", Text(tree.name));

@@ -170,7 +170,6 @@ private:
     bool reportingRead = false;
     // What the load's report needs of the read.
     bool storedGuide = false;
-    u32 misplacedOnRead = 0;
     RefPointer<KIVWindow> window;
     RefPointer<OpenGLRender> render;
     RefPointer<RenderControlManager> controls;

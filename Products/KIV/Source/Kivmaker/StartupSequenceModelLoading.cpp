@@ -145,7 +145,6 @@ void StartupSequence::LoadModel(const String& nativePath)
     documentFile = read.documentFile;
     const RefPointer<StorageScene2> model = read.file.model;
     storedGuide = model && !model->buildingInstructions.IsEmpty();
-    misplacedOnRead = read.file.misplaced;
     // The report needs no model; the load holds it as long as it needs it.
     read.file.model = nullptr;
     unreportedRead = std::move(read);
@@ -191,9 +190,7 @@ void StartupSequence::FinishLoad()
     // The report File > Open gives after its load.
     if (loaded && !view->IsLoadAborted())
     {
-        application->ShowLoadReport(view->GetMissingBrickCount(), view->GetUnplaceableBrickCount(),
-                                    view->GetLeftOutOnReadCount(), view->IsTruncatedOnRead(), misplacedOnRead,
-                                    view->GetReposedOnReadCount());
+        application->ShowLoadReport(view->GetLoadCounts());
         if (storedGuide)
             application->ReportRefusedStoredGuide(view.Get());
     }

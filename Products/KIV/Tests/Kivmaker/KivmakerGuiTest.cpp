@@ -547,6 +547,14 @@ TEST_F(KivmakerGuiTest, AFileNamedOnTheCommandLineGetsTheAlertsFileOpenGives)
     const bool unreadableForUs = !std::ifstream(unreadable).is_open();
     const std::string unknownPart = home.Child("unknown part.ldr");
     std::ofstream(unknownPart) << Testing::RedBricksLDraw() << "1 4 0 -48 0 1 0 0 0 1 0 0 0 1 987654.dat\n";
+    // A part no mapping names, a printed brick and a brick left in LDraw's main colour.
+    const std::string mixedLDraw = home.Child("printed and main colour.ldr");
+    std::ofstream(mixedLDraw) << Testing::RedBricksLDraw() << "1 4 0 -48 0 1 0 0 0 1 0 0 0 1 987654.dat\n"
+                              << "1 4 0 -48 0 1 0 0 0 1 0 0 0 1 3001p01.dat\n"
+                              << "1 16 80 -24 0 1 0 0 0 1 0 0 0 1 3003.dat\n";
+    const std::string mixedReport = "Alert: " + texts.at("DIALOGWARNING") + "\n" +
+                                    texts.at("LEFTOUTPARTONLOAD") + ", " + texts.at("PRINTEDPARTONLOAD") +
+                                    " " + texts.at("AND") + " " + texts.at("DEFAULTCOLOURPARTONLOAD");
     std::string guideDocument = Testing::RedBricksDocument();
     const std::size_t end = guideDocument.rfind("</QBZML>");
     ASSERT_NE(end, std::string::npos);
@@ -572,6 +580,7 @@ TEST_F(KivmakerGuiTest, AFileNamedOnTheCommandLineGetsTheAlertsFileOpenGives)
         {unreadable, {notOpened}, false, "cannot read the model"},
         {home.Child("missing.qbzml"), {notOpened}, false, "cannot open the model"},
         {unknownPart, {alert("DIALOGWARNING", "LEFTOUTPARTONLOAD")}, true, ""},
+        {mixedLDraw, {mixedReport}, true, ""},
         {unusableGuide, {alert("UNABLETOLOADFILE", "BI_LOADFILEERROR")}, true, ""},
         // The question File > Open asks, answered with its first button: open it anyway.
         {older, {alert("DIALOGWARNING", "LOADOFOLDMODELS")}, true, ""},

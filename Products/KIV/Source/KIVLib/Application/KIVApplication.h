@@ -12,6 +12,7 @@
 #include "Base/String.h"
 #include "Base/UpdateObserver.h"
 #include "Base/Updater.h"
+#include "Connectivity/ModelLoadCounts.h"
 #include "Connectivity/StorageScene2.h"
 #include "KIVLib/BuildingView/BrickConnectSceneControl.h"
 #include "KIVLib/BuildingView/BrickConnectSceneControlObserver.h"
@@ -156,8 +157,6 @@ public:
         bool damaged = false;
         // The reader whose errors the user is shown; null when there are none to show.
         RefPointer<ModelLoader> loader;
-        // Bricks the read left out because they stood at no place a model can hold.
-        u32 misplaced = 0;
     };
 
     // Model files (KIVApplicationModelFiles.cpp). Null asks with the open panel.
@@ -191,12 +190,13 @@ public:
     // While the view loads a model its scene is the loading thread's: saving, exporting,
     // printing and pictures are refused with a message saying so (true when refused).
     bool RefuseWhileModelLoads(const BrickConnectSceneControl* view) override;
-    // The warning after a load that left bricks or parts out, or stopped at a bound of the
-    // file's reader; none when nothing was left out. Misplaced bricks (left out for where
-    // they stood) are counted among those left out, and said apart. Parts the reader kept
-    // but moved into a pose their joints allow are counted apart too.
-    void ShowLoadReport(u32 missing, u32 unplaceable, u32 leftOut = 0, bool truncated = false,
-                        u32 misplaced = 0, u32 reposed = 0);
+    // The warning after a load that left bricks or parts out, changed them, or stopped at a
+    // bound of the file's reader; none when it did neither. Every way of opening a model
+    // reports its load with this. Misplaced bricks (left out for where they stood) are
+    // counted among those left out, and said apart.
+    void ShowLoadReport(const ModelLoadCounts& counts);
+    // An alert with the warning's title and one button.
+    void ShowWarning(const String& message);
     // True from the start of a load until the heartbeat saw its end.
     bool IsLoadRunning() const { return modelLoad.IsRunning(); }
 
@@ -335,8 +335,6 @@ private:
     RefPointer<ModelLoaderHandler> loadHandler;
     ModelLoadLifecycle modelLoad;
     bool importing = false;
-    // Bricks the last read left out because they stood at no place a model can hold.
-    u32 misplacedOnRead = 0;
     bool editModeActive = false;
     bool forceSave = false;
     bool generateBIOnSave = false;

@@ -51,6 +51,34 @@ String CountedText(const char* single, const char* plural, u32 count)
     return text;
 }
 
+// Nothing for a count of none.
+void AppendCountedText(BasicArray<String>& clauses, const char* single, const char* plural, u32 count)
+{
+    if (count != 0)
+        clauses.Append(CountedText(single, plural, count));
+}
+
+// "a, b and c": the last two joined by the word, the others by commas.
+String JoinClauses(const BasicArray<String>& clauses)
+{
+    String message;
+    for (u32 index = 0; index < clauses.GetSize(); ++index)
+    {
+        if (index + 1 == clauses.GetSize() && index != 0)
+        {
+            message += " ";
+            message += LocalizedString::TextOf("AND");
+            message += " ";
+        }
+        else if (index != 0)
+        {
+            message += ", ";
+        }
+        message += clauses[index];
+    }
+    return message;
+}
+
 bool HasBuildingInstruction(BrickConnectSceneControl* view)
 {
     const BI* instruction = BI::From(view->GetBI());
@@ -200,7 +228,6 @@ KIVApplication::ModelFileRead KIVApplication::ReadModelFile(const Path& path, Br
         source.Append(String(kModelMember));
     const RefPointer<ModelLoaderQBZML5> loader = Make<ModelLoaderQBZML5>(database);
     const bool whole = loader->Load(source, *read.model, ModelLoader::LoadSkipJoints);
-    read.misplaced = ModelLoaderAbstract::CountMisplacedBricks(loader->GetErrors());
     if (!whole)
     {
         read.oldFormat = (loader->GetErrorFlags() & ModelLoader::versionError) != 0;
@@ -216,7 +243,6 @@ KIVApplication::ModelFileRead KIVApplication::ReadModelFile(const Path& path, Br
         {
             read.otherFormat = true;
             read.model = ldraw;
-            read.misplaced = ModelLoaderAbstract::CountMisplacedBricks(anyReader->GetAcceptedRecords());
         }
         // Nothing in it could be read (an empty file): damaged, never an empty model.
         else if ((loader->GetErrorFlags() & ModelLoader::contentError) != 0)
@@ -255,7 +281,6 @@ bool KIVApplication::TryLoadModelFile(const Path& path, bool& oldFormat, bool& o
     otherFormat = read.otherFormat;
     ReportModelFileRead(read);
     storedModel = read.model;
-    misplacedOnRead = read.misplaced;
     if (!storedModel)
         return false;
     metas = storedModel->metas;
@@ -293,7 +318,7 @@ BrickDatabase* KIVApplication::ModelDatabase()
 bool KIVApplication::LoadModelAnyFormat(const Path& path)
 {
     storedModel = Make<StorageScene2>();
-    if (!KIVUtilities::Get()->LoadModel(path, storedModel.Get(), ModelDatabase(), true, &misplacedOnRead))
+    if (!KIVUtilities::Get()->LoadModel(path, storedModel.Get(), ModelDatabase(), true))
     {
         storedModel = nullptr;
         return false;
@@ -327,8 +352,6 @@ bool KIVApplication::OpenStoredModel(const Path& path, StorageScene2* model)
         return false;
     if (!GetBuildingView())
         return true;
-    // Read elsewhere: nothing is known of what its read left out.
-    misplacedOnRead = 0;
     pendingPath = path;
     PrepareModelLoad(model);
     return true;
@@ -391,8 +414,6 @@ void KIVApplication::FinishLoad()
     if (progressDialog)
         progressDialog->Close();
     const bool storedGuide = storedModel && !storedModel->buildingInstructions.IsEmpty();
-    const u32 misplaced = misplacedOnRead;
-    misplacedOnRead = 0;
     storedModel = nullptr;
     const RefPointer<ModelLoaderHandler> handler = loadHandler;
     handler->OnLoadFinished();
@@ -422,9 +443,7 @@ void KIVApplication::FinishLoad()
     {
         if (pauseSound)
             pauseSound->Play();
-        ShowLoadReport(handler->GetMissingBrickCount(), handler->GetUnplaceableBrickCount(),
-                       handler->GetLeftOutOnReadCount(), handler->IsTruncatedOnRead(), misplaced,
-                       handler->GetReposedOnReadCount());
+        ShowLoadReport(handler->GetLoadCounts());
         if (loaded && !importing && storedGuide)
             ReportRefusedStoredGuide(view);
     }
@@ -432,46 +451,33 @@ void KIVApplication::FinishLoad()
         view->SetFocus(true);
 }
 
-void KIVApplication::ShowLoadReport(u32 missing, u32 unplaceable, u32 leftOut, bool truncated, u32 misplaced,
-                                    u32 reposed)
+void KIVApplication::ShowLoadReport(const ModelLoadCounts& counts)
 {
-    BasicArray<String> clauses;
-    if (missing != 0)
-        clauses.Append(CountedText("MISSINGBRICKONLOAD", "MISSINGBRICKSONLOAD", missing));
-    if (unplaceable != 0)
-        clauses.Append(CountedText("UNPLACEABLEBRICKONLOAD", "UNPLACEABLEBRICKSONLOAD", unplaceable));
     // Bricks left out for where they stood are among those left out, and say why.
-    misplaced = std::min(misplaced, leftOut);
-    if (leftOut > misplaced)
-        clauses.Append(CountedText("LEFTOUTPARTONLOAD", "LEFTOUTPARTSONLOAD", leftOut - misplaced));
-    if (misplaced != 0)
-        clauses.Append(CountedText("MISPLACEDBRICKONLOAD", "MISPLACEDBRICKSONLOAD", misplaced));
-    if (reposed != 0)
-        clauses.Append(CountedText("REPOSEDPARTONLOAD", "REPOSEDPARTSONLOAD", reposed));
-    if (clauses.IsEmpty() && !truncated)
+    const u32 misplaced = std::min(counts.misplacedBricks, counts.leftOut);
+    BasicArray<String> clauses;
+    AppendCountedText(clauses, "MISSINGBRICKONLOAD", "MISSINGBRICKSONLOAD", counts.missingBricks);
+    AppendCountedText(clauses, "UNPLACEABLEBRICKONLOAD", "UNPLACEABLEBRICKSONLOAD", counts.unplaceableBricks);
+    AppendCountedText(clauses, "LEFTOUTPARTONLOAD", "LEFTOUTPARTSONLOAD", counts.leftOut - misplaced);
+    AppendCountedText(clauses, "MISPLACEDBRICKONLOAD", "MISPLACEDBRICKSONLOAD", misplaced);
+    AppendCountedText(clauses, "REPOSEDPARTONLOAD", "REPOSEDPARTSONLOAD", counts.reposedParts);
+    AppendCountedText(clauses, "PRINTEDPARTONLOAD", "PRINTEDPARTSONLOAD", counts.printedParts);
+    AppendCountedText(clauses, "DEFAULTCOLOURPARTONLOAD", "DEFAULTCOLOURPARTSONLOAD",
+                      counts.defaultColouredParts);
+    if (clauses.IsEmpty() && !counts.truncated)
         return;
-    // "a, b and c": the last two joined by the word, the others by commas.
-    String message;
-    for (u32 index = 0; index < clauses.GetSize(); ++index)
-    {
-        if (index + 1 == clauses.GetSize() && index != 0)
-        {
-            message += " ";
-            message += LocalizedString::TextOf("AND");
-            message += " ";
-        }
-        else if (index != 0)
-        {
-            message += ", ";
-        }
-        message += clauses[index];
-    }
-    if (truncated)
+    String message = JoinClauses(clauses);
+    if (counts.truncated)
     {
         if (!message.IsEmpty())
             message += "\n\n";
         message += LocalizedString::TextOf("TRUNCATEDONLOAD");
     }
+    ShowWarning(message);
+}
+
+void KIVApplication::ShowWarning(const String& message)
+{
     const String title = LocalizedString::TextOf("DIALOGWARNING");
     const String ok = LocalizedString::TextOf("OK");
     const String none;
@@ -675,34 +681,12 @@ bool KIVApplication::SaveModel(BrickConnectSceneControl* view, const Path& path,
 
 void KIVApplication::ShowLDrawExportReport(u32 fallbackColoured, u32 restShaped, u32 leftOut)
 {
-    BasicArray<String> counts;
-    if (fallbackColoured != 0)
-        counts.Append(
-            CountedText("FALLBACKCOLOURPARTONEXPORT", "FALLBACKCOLOURPARTSONEXPORT", fallbackColoured));
-    if (restShaped != 0)
-        counts.Append(CountedText("RESTSHAPEPARTONEXPORT", "RESTSHAPEPARTSONEXPORT", restShaped));
-    if (leftOut != 0)
-        counts.Append(CountedText("LEFTOUTPARTONEXPORT", "LEFTOUTPARTSONEXPORT", leftOut));
-    if (counts.IsEmpty())
-        return;
-    // "a, b and c": the last two joined by the word, the others by commas.
-    String message;
-    for (u32 index = 0; index < counts.GetSize(); ++index)
-    {
-        if (index + 1 == counts.GetSize() && index != 0)
-        {
-            message += " ";
-            message += LocalizedString::TextOf("AND");
-            message += " ";
-        }
-        else if (index != 0)
-            message += ", ";
-        message += counts[index];
-    }
-    const String title = LocalizedString::TextOf("DIALOGWARNING");
-    const String ok = LocalizedString::TextOf("OK");
-    const String none;
-    MessageBox(1, message, &title, &ok, &none, &none);
+    BasicArray<String> clauses;
+    AppendCountedText(clauses, "FALLBACKCOLOURPARTONEXPORT", "FALLBACKCOLOURPARTSONEXPORT", fallbackColoured);
+    AppendCountedText(clauses, "RESTSHAPEPARTONEXPORT", "RESTSHAPEPARTSONEXPORT", restShaped);
+    AppendCountedText(clauses, "LEFTOUTPARTONEXPORT", "LEFTOUTPARTSONEXPORT", leftOut);
+    if (!clauses.IsEmpty())
+        ShowWarning(JoinClauses(clauses));
 }
 
 bool KIVApplication::RefuseWhileModelLoads(const BrickConnectSceneControl* view)

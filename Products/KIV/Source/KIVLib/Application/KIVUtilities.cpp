@@ -109,10 +109,9 @@ RefPointer<SelectableMesh> KIVUtilities::CreateRotationHandle(Render* render, Ma
     return KIVSceneGeometry::CreateRotationHandle(render, material, firstTextureHalf, height, segments);
 }
 
-bool KIVUtilities::LoadModel(const Path& file, StorageScene2* model, BrickDatabase* database, bool showErrors,
-                             u32* misplacedBricks)
+bool KIVUtilities::LoadModel(const Path& file, StorageScene2* model, BrickDatabase* database, bool showErrors)
 {
-    return KIVModelFiles::LoadModel(file, model, database, showErrors, misplacedBricks);
+    return KIVModelFiles::LoadModel(file, model, database, showErrors);
 }
 
 void KIVUtilities::ShowLoaderErrors(ModelLoader* loader)

@@ -98,10 +98,9 @@ public:
                                                     float height, u32 segments);
 
     // Model files (KIVModelFiles, KIVThumbnails).
-    // Reads a QBZ or QBZML file; true when the model is usable. Bricks the read left out
-    // because they stood at no place a model can hold are counted into misplacedBricks.
-    bool LoadModel(const Path& file, StorageScene2* model, BrickDatabase* database, bool showErrors,
-                   u32* misplacedBricks = nullptr);
+    // Reads a QBZ or QBZML file; true when the model is usable. What the read left out is
+    // counted in the model's load counts.
+    bool LoadModel(const Path& file, StorageScene2* model, BrickDatabase* database, bool showErrors);
     // One message per kind of error the loader met, shown on the main thread.
     void ShowLoaderErrors(ModelLoader* loader);
     // False for the kinds that make a model unusable; drops broken building instructions.

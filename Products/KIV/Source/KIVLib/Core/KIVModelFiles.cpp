@@ -95,14 +95,12 @@ Path ModelPath(const Path& file)
 } // namespace
 
 bool KIVModelFiles::LoadModel(const Path& file, StorageScene2* model, BrickDatabase* database,
-                              bool showErrors, u32* misplacedBricks)
+                              bool showErrors)
 {
     if (!model)
         return false;
     const RefPointer<ModelLoaderAbstract> loader = Make<ModelLoaderAbstract>(database);
     bool usable = loader->Load(ModelPath(file), *model, kLoadOptions);
-    if (misplacedBricks)
-        *misplacedBricks = ModelLoaderAbstract::CountMisplacedBricks(loader->GetAcceptedRecords());
     if (!usable)
     {
         if (showErrors)

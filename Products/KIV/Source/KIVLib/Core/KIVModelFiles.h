@@ -23,10 +23,9 @@ class KIVModelFiles
 {
 public:
     // Model files (KIVModelFiles.cpp).
-    // Reads a QBZ or QBZML file; true when the model is usable. Bricks the read left out
-    // because they stood at no place a model can hold are counted into misplacedBricks.
-    static bool LoadModel(const Path& file, StorageScene2* model, BrickDatabase* database, bool showErrors,
-                          u32* misplacedBricks = nullptr);
+    // Reads a QBZ or QBZML file; true when the model is usable. What the read left out is
+    // counted in the model's load counts.
+    static bool LoadModel(const Path& file, StorageScene2* model, BrickDatabase* database, bool showErrors);
     // One message per kind of error the loader met, shown on the main thread.
     static void ShowLoaderErrors(ModelLoader* loader);
     // False for the kinds that make a model unusable; drops broken building instructions.

@@ -27,6 +27,8 @@ const std::map<std::string, std::set<std::string>> FilledPlaceholders = {
     {"LEFTOUTPARTSONLOAD", {"%s"}},           // the number of parts
     {"MISPLACEDBRICKSONLOAD", {"%s"}},        // the number of bricks
     {"REPOSEDPARTSONLOAD", {"%s"}},           // the number of parts
+    {"PRINTEDPARTSONLOAD", {"%s"}},           // the number of parts
+    {"DEFAULTCOLOURPARTSONLOAD", {"%s"}},     // the number of parts
     {"FALLBACKCOLOURPARTSONEXPORT", {"%s"}},  // the number of parts
     {"LEFTOUTPARTSONEXPORT", {"%s"}},         // the number of parts
     {"RESTSHAPEPARTSONEXPORT", {"%s"}},       // the number of parts

@@ -75,6 +75,20 @@ protected:
         return model;
     }
 
+    // A model file of two 2x4 bricks, one of them stored where no model can hold it.
+    std::string WriteModelWithAFarBrick()
+    {
+        const std::string file = Native("models/far.qbzml");
+        std::ofstream(file)
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<QBZML versionMajor=\"5\" versionMinor=\"0\">"
+               "<Bricks><Brick refID=\"0\" designID=\"3001\"><Part refID=\"10\" designID=\"3001\" "
+               "materials=\"21\"><Bone refID=\"20\" transformation=\"1,0,0,0,1,0,0,0,1,0,0,0\"/></Part>"
+               "</Brick><Brick refID=\"1\" designID=\"3001\"><Part refID=\"11\" designID=\"3001\" "
+               "materials=\"21\"><Bone refID=\"21\" transformation=\"1,0,0,0,1,0,0,0,1,1e20,0,0\"/>"
+               "</Part></Brick></Bricks></QBZML>\n";
+        return file;
+    }
+
     // A 2x4 brick in the palette and the shipped LDraw mapping in the resources folder,
     // where it lies beside the assets.
     void PrepareLDrawLoad()
@@ -351,6 +365,8 @@ TEST_F(KIVApplicationDocumentTest, TheLoadReportCountsMissingAndUnplaceableBrick
         const char* expected;
         u32 misplaced = 0;
         u32 reposed = 0;
+        u32 printed = 0;
+        u32 defaultColoured = 0;
     } cases[] = {
         {1, 0, 0, false, "one missing / Warning"},
         {3, 2, 0, false, "3 missing and 2 unplaceable / Warning"},
@@ -368,12 +384,24 @@ TEST_F(KIVApplicationDocumentTest, TheLoadReportCountsMissingAndUnplaceableBrick
         // Parts moved into a pose their joints allow were kept, and are said apart.
         {0, 0, 0, false, "one reposed / Warning", 0, 1},
         {1, 0, 2, true, "one missing, 2 left out and 3 reposed\n\ncut short / Warning", 0, 3},
+        // Printed parts opened without their print, and parts opened in the default colour.
+        {0, 0, 0, false, "one printed / Warning", 0, 0, 1},
+        {0, 0, 1, false, "one left out, 2 printed and 3 in grey / Warning", 0, 0, 2, 3},
+        {0, 0, 0, false, "one in grey / Warning", 0, 0, 0, 1},
     };
     for (const auto& test : cases)
     {
         application->messages.clear();
-        application->ShowLoadReport(test.missing, test.unplaceable, test.leftOut, test.truncated,
-                                    test.misplaced, test.reposed);
+        ModelLoadCounts counts;
+        counts.missingBricks = test.missing;
+        counts.unplaceableBricks = test.unplaceable;
+        counts.leftOut = test.leftOut;
+        counts.truncated = test.truncated;
+        counts.misplacedBricks = test.misplaced;
+        counts.reposedParts = test.reposed;
+        counts.printedParts = test.printed;
+        counts.defaultColouredParts = test.defaultColoured;
+        application->ShowLoadReport(counts);
         EXPECT_EQ(application->messages,
                   test.expected ? std::vector<std::string>{test.expected} : std::vector<std::string>{})
             << test.missing << ' ' << test.unplaceable << ' ' << test.leftOut << ' ' << test.truncated;
@@ -388,15 +416,7 @@ TEST_F(KIVApplicationDocumentTest, BricksLeftOutForWhereTheyStoodAreReportedSo)
     const RefPointer<StorageScene2> offered = Make<StorageScene2>();
     builder.Add(*offered, 3001, Matrix3D());
     OfferInPalette(*offered);
-    const std::string file = Native("models/far.qbzml");
-    std::ofstream(file)
-        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<QBZML versionMajor=\"5\" versionMinor=\"0\">"
-           "<Bricks><Brick refID=\"0\" designID=\"3001\"><Part refID=\"10\" designID=\"3001\" "
-           "materials=\"21\"><Bone refID=\"20\" transformation=\"1,0,0,0,1,0,0,0,1,0,0,0\"/></Part>"
-           "</Brick><Brick refID=\"1\" designID=\"3001\"><Part refID=\"11\" designID=\"3001\" "
-           "materials=\"21\"><Bone refID=\"21\" transformation=\"1,0,0,0,1,0,0,0,1,1e20,0,0\"/>"
-           "</Part></Brick></Bricks></QBZML>\n";
-    const Path path = PathOf(file);
+    const Path path = PathOf(WriteModelWithAFarBrick());
     ASSERT_TRUE(application->LoadModelFile(&path));
     ASSERT_TRUE(WaitForLoad());
     EXPECT_EQ(scene->GetBricks().GetSize(), 1u);
@@ -422,6 +442,76 @@ TEST_F(KIVApplicationDocumentTest, PartsAnLDrawFileLeavesOutAreReportedAfterItLo
     ASSERT_TRUE(WaitForLoad());
     EXPECT_EQ(application->messages, std::vector<std::string>{"one left out / Warning"});
     EXPECT_EQ(scene->GetBricks().GetSize(), 1u);
+}
+
+// A file read as the command line reads it and the same file opened with File > Open get one
+// report: the counts travel with the read model to the load that reports them. The LDraw file
+// holds a brick the palette has, a part no mapping names, an assembly the library lacks whose
+// arm is turned across its hinge, the brick printed, and the brick in LDraw's main colour; the
+// other file a brick stored where no model can hold it.
+TEST_F(KIVApplicationDocumentTest, BothWaysOfOpeningAFileReportTheSameCounts)
+{
+    PrepareLDrawLoad();
+    std::ofstream(Native("resources/ldraw.xml"))
+        << R"(<?xml version="1.0"?><LDrawMapping versionMajor="1" versionMinor="0">
+            <Material ldraw="4" varo="21"/><Material ldraw="71" varo="21"/>
+            <Brick ldraw="3001.dat" varo="3001"/><Brick ldraw="base.dat" varo="101"/>
+            <Brick ldraw="arm.dat" varo="102"/>
+            <Transformation ldraw="3001.dat"/><Transformation ldraw="base.dat"/>
+            <Transformation ldraw="arm.dat"/>
+            <Assembly ldraw="posable.dat" varo="200">
+              <Part ldraw="base.dat" color="4" m3="1" m7="1" m11="1"/>
+              <Part ldraw="arm.dat" color="4" m3="1" m7="1" m11="1"
+                    on="0" jx="0" jy="0" jz="0" ax="1" ay="0" az="0" min="-1" max="1"/>
+            </Assembly></LDrawMapping>)";
+    std::ofstream(Native("models/report.ldr")) << "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n"
+                                                  "1 4 0 -24 0 1 0 0 0 1 0 0 0 1 nosuchpart.dat\n"
+                                                  "1 4 0 -48 0 1 0 0 0 1 0 0 0 1 3001p01.dat\n"
+                                                  "1 16 0 -72 0 1 0 0 0 1 0 0 0 1 3001.dat\n"
+                                                  "1 4 200 0 0 1 0 0 0 1 0 0 0 1 base.dat\n"
+                                                  "1 4 200 0 0 0 0 1 0 1 0 -1 0 0 arm.dat\n";
+    WriteModelWithAFarBrick();
+    const struct
+    {
+        const char* file;
+        const char* report;
+        u32 bricks;
+    } cases[] = {
+        {"models/report.ldr", "one missing, one left out, one reposed, one printed and one in grey / Warning",
+         3},
+        {"models/far.qbzml", "one misplaced / Warning", 1},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.file);
+        const Path path = PathOf(Native(test.file));
+        const std::vector<std::string> expected{test.report};
+
+        // The command line: the file is read on a thread of its own, the view loads the read
+        // model, and the report follows the load.
+        const KIVApplication::ModelFileRead read =
+            std::async(std::launch::async, &KIVApplication::ReadModelFile, path, database.Get()).get();
+        ASSERT_TRUE(read.model);
+        view->OnLoadStarted(read.model.Get());
+        for (int tick = 0; tick < 30000 && view->IsLoading(); ++tick)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_FALSE(view->IsLoading());
+        view->OnLoadFinished();
+        application->messages.clear();
+        application->ShowLoadReport(view->GetLoadCounts());
+        EXPECT_EQ(application->messages, expected) << "the command line";
+
+        // The model is let go without the question whether to save it.
+        view->SetModified(false);
+        ASSERT_TRUE(application->NewDocument());
+        application->messages.clear();
+        ASSERT_TRUE(application->LoadModelFile(&path));
+        ASSERT_TRUE(WaitForLoad());
+        EXPECT_EQ(application->messages, expected) << "File > Open";
+        EXPECT_EQ(scene->GetBricks().GetSize(), test.bricks);
+        view->SetModified(false);
+        ASSERT_TRUE(application->NewDocument());
+    }
 }
 
 // Every part file of the shipped assemblies, named alone and far from the others, is one

@@ -215,7 +215,7 @@ TEST_F(BrickLibraryFigureLDrawImportTest, AFigureOfSeparatePartLinesOpensWithEve
     RefPointer<StorageScene2> model = Make<StorageScene2>();
     ASSERT_TRUE(loader->Load(PathIn(resources.Native(), "figure.ldr"), *model, ModelLoader::LoadSkipJoints));
     EXPECT_EQ(loader->GetDecidingAttempt(), ModelLoaderAbstract::LDrawAttempt);
-    EXPECT_EQ(model->leftOutOnRead, 0u);
+    EXPECT_EQ(model->loadCounts.leftOut, 0u);
     std::map<u32, u32> openedParts;
     for (const RefPointer<StorageScene2::Brick>& brick : model->bricks)
     {
@@ -343,7 +343,7 @@ RefPointer<StorageScene2> ReadTwoFigures(ModelLoaderLDraw& loader, const std::st
 {
     RefPointer<StorageScene2> model = Make<StorageScene2>();
     EXPECT_TRUE(loader.Read(AString(file.c_str()), *model, ModelLoader::LoadSkipJoints));
-    EXPECT_EQ(model->leftOutOnRead, 0u);
+    EXPECT_EQ(model->loadCounts.leftOut, 0u);
     EXPECT_EQ(model->bricks.GetSize(), 2u);
     if (model->bricks.GetSize() != 2)
         return model;
@@ -397,7 +397,7 @@ TEST_F(BrickLibraryFigureLDrawImportTest,
     RefPointer<ModelLoaderLDraw> loader = Make<ModelLoaderLDraw>(&database);
     const RefPointer<StorageScene2> model = ReadTwoFigures(*loader, file, database, raised, swungAllowed);
     EXPECT_EQ(loader->GetReposedCount(), 2u) << "the swung leg and the hand turned across its wrist";
-    EXPECT_EQ(model->reposedOnRead, 2u) << "what the load report is given";
+    EXPECT_EQ(model->loadCounts.reposedParts, 2u) << "what the load report is given";
 
     // The round trip: only the raised figure, out through the export and back.
     RefPointer<StorageScene2> single = Make<StorageScene2>();
@@ -407,7 +407,7 @@ TEST_F(BrickLibraryFigureLDrawImportTest,
     const std::string exported((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     RefPointer<StorageScene2> back = Make<StorageScene2>();
     ASSERT_TRUE(loader->Read(AString(exported.c_str()), *back, ModelLoader::LoadSkipJoints));
-    EXPECT_EQ(back->leftOutOnRead, 0u);
+    EXPECT_EQ(back->loadCounts.leftOut, 0u);
     EXPECT_EQ(loader->GetReposedCount(), 0u);
     ASSERT_EQ(back->bricks.GetSize(), 1u);
     EXPECT_EQ(back->bricks[0]->designID, 75107u);
@@ -514,7 +514,7 @@ TEST_F(BrickLibraryFigureLDrawImportTest, HandsTurnedInTheirWristsStayAndOnlyPar
     RefPointer<ModelLoaderLDraw> loader = Make<ModelLoaderLDraw>(&database);
     const RefPointer<StorageScene2> model = ReadTwoFigures(*loader, file, database, handsTurned, armRaised);
     EXPECT_EQ(loader->GetReposedCount(), 1u) << "the torso turned on its hips";
-    EXPECT_EQ(model->reposedOnRead, 1u);
+    EXPECT_EQ(model->loadCounts.reposedParts, 1u);
 }
 
 // The LDraw library's shortcut files of our assemblies, line by line as those files hold
@@ -766,8 +766,8 @@ TEST_F(BrickLibraryShortcutPlacementTest, EveryShortcutFilesLinesOpenAsOurAssemb
     RefPointer<StorageScene2> model = Make<StorageScene2>();
     ASSERT_TRUE(loader->Read(AString(file.c_str()), *model, ModelLoader::LoadSkipJoints));
     EXPECT_EQ(loader->GetDecidingAttempt(), ModelLoaderAbstract::LDrawAttempt);
-    EXPECT_EQ(model->leftOutOnRead, 0u);
-    EXPECT_EQ(model->reposedOnRead, 0u) << "parts moved to the nearest place their joint can hold";
+    EXPECT_EQ(model->loadCounts.leftOut, 0u);
+    EXPECT_EQ(model->loadCounts.reposedParts, 0u) << "parts moved to the nearest place their joint can hold";
     EXPECT_EQ(model->bricks.GetSize(), shortcuts.size());
     const auto byPlace = BricksByPlace(*model, static_cast<u32>(shortcuts.size()));
     for (u32 i = 0; i < shortcuts.size(); ++i)

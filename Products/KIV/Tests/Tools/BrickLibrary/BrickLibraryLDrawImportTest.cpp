@@ -324,7 +324,7 @@ TEST_F(BrickLibraryLDrawImportTest, EveryBrickAndAssemblyRowOfTheMappingOpensAsI
     RefPointer<StorageScene2> model = Make<StorageScene2>();
     ASSERT_TRUE(loader->Read(AString(file.c_str()), *model, 0));
     EXPECT_EQ(loader->GetDecidingAttempt(), ModelLoaderAbstract::LDrawAttempt);
-    EXPECT_EQ(model->leftOutOnRead, 0u);
+    EXPECT_EQ(model->loadCounts.leftOut, 0u);
     EXPECT_EQ(model->bricks.GetSize(), rows.size());
 
     const auto byLine = BricksByPlace(*model, static_cast<u32>(rows.size()));
@@ -375,7 +375,7 @@ TEST_F(BrickLibraryLDrawImportTest, EveryRowOfABrickOfItsOwnOpensAloneAsThatBric
 
     const RefPointer<StorageScene2> model =
         OpenAsTheApplicationDoes(PathIn(resources.Native(), "alone.ldr"), database);
-    EXPECT_EQ(model->leftOutOnRead, 0u);
+    EXPECT_EQ(model->loadCounts.leftOut, 0u);
     EXPECT_EQ(model->bricks.GetSize(), rows.size());
     const auto byLine = BricksByPlace(*model, static_cast<u32>(rows.size()));
     for (u32 i = 0; i < rows.size(); ++i)
@@ -411,7 +411,7 @@ void ExpectEveryLineOpensAsItsBrick(ModelSaverLDraw& saver, const std::vector<Ex
         file += MappedPartLine(saver, BrickLibraryTest::PlacedAt(GridPoint(i)), 4, lines[i].name);
     const RefPointer<StorageScene2> model =
         OpenAsTheApplicationDoes(folder.Write("editor.ldr", file), database);
-    EXPECT_EQ(model->leftOutOnRead, 0u);
+    EXPECT_EQ(model->loadCounts.leftOut, 0u);
     EXPECT_EQ(model->bricks.GetSize(), lines.size());
     const auto byLine = BricksByPlace(*model, static_cast<u32>(lines.size()));
     for (u32 i = 0; i < lines.size(); ++i)
@@ -515,7 +515,7 @@ TEST_F(BrickLibraryLDrawImportTest, AWheelOpensOnlyWithItsTyreAndAloneIsReported
         }
         const RefPointer<StorageScene2> model =
             OpenAsTheApplicationDoes(PathIn(resources.Native(), "wheel.ldr"), database);
-        EXPECT_EQ(model->leftOutOnRead, test.leftOut);
+        EXPECT_EQ(model->loadCounts.leftOut, test.leftOut);
         ASSERT_EQ(model->bricks.GetSize(), test.bricks);
         if (test.bricks == 1)
         {
@@ -576,7 +576,7 @@ TEST_F(BrickLibraryLDrawImportTest, AModelOfEveryDesignSavedAsLDrawOpensWithEver
     RefPointer<ModelLoaderAbstract> loader = Make<ModelLoaderAbstract>(&database);
     RefPointer<StorageScene2> read = Make<StorageScene2>();
     ASSERT_TRUE(loader->Load(target, *read, 0));
-    EXPECT_EQ(read->leftOutOnRead, 0u);
+    EXPECT_EQ(read->loadCounts.leftOut, 0u);
     EXPECT_EQ(read->bricks.GetSize(), model->bricks.GetSize());
     const auto byPlace = BricksByPlace(*read, places);
     for (u32 i = 0; i < places; ++i)

@@ -196,7 +196,7 @@ TEST_F(BrickLibraryLDrawNamesTest, EveryNameOfTheLDrawLibraryOpensAsItsDesignAnd
     ASSERT_GT(lines.size(), 200u);
 
     const RefPointer<StorageScene2> model = Open("names.ldr", file);
-    EXPECT_EQ(model->leftOutOnRead, others) << "the other bricks' lines, and only those";
+    EXPECT_EQ(model->loadCounts.leftOut, others) << "the other bricks' lines, and only those";
     EXPECT_EQ(model->bricks.GetSize(), lines.size() - others);
     const auto byPlace = BricksByPlace(*model, static_cast<u32>(lines.size()));
     for (u32 i = 0; i < lines.size(); ++i)
@@ -286,7 +286,7 @@ TEST_F(BrickLibraryLDrawNamesTest, AFigureUnderTodaysAndOlderNamesOpensAsOurFigu
     }
 
     const RefPointer<StorageScene2> model = Open("figures.ldr", file);
-    EXPECT_EQ(model->leftOutOnRead, 0u);
+    EXPECT_EQ(model->loadCounts.leftOut, 0u);
     EXPECT_EQ(model->bricks.GetSize(), 2 * namings.size());
     const auto byPlace = BricksByPlace(*model, static_cast<u32>(namings.size()));
     for (u32 place = 0; place < namings.size(); ++place)
