@@ -486,6 +486,69 @@ TEST_F(BrickLibraryLDrawImportTest, AFileAsAnotherEditorWritesItOpensWithEveryBr
         resources, database);
 }
 
+// A file as a current LDraw editor writes it: a figure of today's hips and legs with a
+// printed torso and head, a tile and a plate under other names, a window and a steering
+// column written as their parts where LDraw's shortcut files put them, and a submodel
+// placed in LDraw's main colour with one part left in it. Every brick opens, the figure as
+// one, the printed parts and the part without a colour of its own are counted, and nothing
+// is left out or moved.
+TEST_F(BrickLibraryLDrawImportTest, AFileAsACurrentEditorWritesItOpensWithEveryBrick)
+{
+    BrickDatabase& database = *BrickLibraryTest::GeneratedLibrary::Get().database;
+    const std::string file =
+        "0 FILE main.ldr\r\n"
+        "0 Name: main.ldr\r\n"
+        "1 14 0 -24 0 1 0 0 0 1 0 0 0 1 3626cp01.dat\r\n"
+        "1 4 0 0 0 1 0 0 0 1 0 0 0 1 973p01.dat\r\n"
+        "1 4 -15.552 9 0 0.985 -0.17 0 0.17 0.985 0 0 0 1 3818.dat\r\n"
+        "1 4 15.552 9 0 0.985 0.17 0 -0.17 0.985 0 0 0 1 3819.dat\r\n"
+        "1 14 -23.69 26.774 -9.898 0.985 -0.12 0.12 0.17 0.696 -0.696 0 0.707 0.707 3820.dat\r\n"
+        "1 14 23.69 26.774 -9.898 0.985 0.12 -0.12 -0.17 0.696 -0.696 0 0.707 0.707 3820.dat\r\n"
+        "1 1 0 32 0 1 0 0 0 1 0 0 0 1 3815b.dat\r\n"
+        "1 1 0 44 0 1 0 0 0 1 0 0 0 1 3816c.dat\r\n"
+        "1 1 0 44 0 1 0 0 0 1 0 0 0 1 3817c.dat\r\n"
+        "1 2 100 0 0 1 0 0 0 1 0 0 0 1 3070a.dat\r\n"
+        "1 15 -100 0 0 1 0 0 0 1 0 0 0 1 161.dat\r\n"
+        "1 15 0 0 100 1 0 0 0 1 0 0 0 1 60592.dat\r\n"
+        "1 47 0 0 100 1 0 0 0 1 0 0 0 1 60601.dat\r\n"
+        "1 4 0 0 -100 1 0 0 0 1 0 0 0 1 3829a.dat\r\n"
+        "1 0 0 -26.32 -100.24 0 0 1 -0.8 0.6 0 -0.6 -0.8 0 3828.dat\r\n"
+        "1 16 200 0 0 1 0 0 0 1 0 0 0 1 sub.ldr\r\n"
+        "0 NOFILE\r\n"
+        "0 FILE sub.ldr\r\n"
+        "1 16 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n"
+        "1 4 0 -24 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n"
+        "0 NOFILE\r\n";
+    const RefPointer<StorageScene2> model =
+        OpenAsTheApplicationDoes(resources.Write("editor.mpd", file), database);
+    EXPECT_EQ(model->loadCounts.leftOut, 0u);
+    EXPECT_EQ(model->loadCounts.reposedParts, 0u);
+    EXPECT_EQ(model->loadCounts.printedParts, 2u) << "the torso and the head";
+    EXPECT_EQ(model->loadCounts.defaultColouredParts, 1u);
+    std::multiset<u32> designs;
+    for (const RefPointer<StorageScene2::Brick>& brick : model->bricks)
+    {
+        designs.insert(brick->designID);
+        EXPECT_TRUE(OpensAsLibraryBrick(*brick, database)) << brick->designID;
+    }
+    // The figure without its head, the head, the tile, the clip plate, the window with its
+    // glass, the steering column with its wheel and the submodel's two bricks.
+    EXPECT_EQ(designs, (std::multiset<u32>{75107, 3626, 3070, 4085, 75106, 73081, 3001, 3001}));
+
+    RefPointer<ModelLoaderLDraw> mapping = Make<ModelLoaderLDraw>();
+    ASSERT_TRUE(mapping->LoadMapping());
+    const u32* defaultMaterial = mapping->GetMaterialMap().Lookup(ModelSaverLDraw::FallbackColour);
+    const u32* red = mapping->GetMaterialMap().Lookup(4);
+    ASSERT_TRUE(defaultMaterial != nullptr && red != nullptr);
+    std::multiset<u32> submodelMaterials;
+    for (const RefPointer<StorageScene2::Brick>& brick : model->bricks)
+    {
+        if (brick->designID == 3001)
+            submodelMaterials.insert(brick->parts[0]->materials[0]);
+    }
+    EXPECT_EQ(submodelMaterials, (std::multiset<u32>{*defaultMaterial, *red}));
+}
+
 // The library holds the wheel only with its tyre, as one assembly brick, and has no brick
 // of the wheel alone: a wheel line alone cannot open and is counted for the load's report;
 // with the tyre's line where the assembly puts it, the two open as the assembly.
