@@ -19,15 +19,16 @@ constexpr double UndefinedCellIndex = std::numeric_limits<double>::max();
 } // namespace
 
 MeetingPointGrid::MeetingPointGrid(float tolerance)
-    : cellSize(static_cast<double>(tolerance > 0.0f ? tolerance : std::numeric_limits<float>::min()) * CellMargin)
+    : cellSize(static_cast<double>(std::isfinite(tolerance) && tolerance > 0.0f ? tolerance
+                                                                               : std::numeric_limits<float>::min()) *
+               CellMargin)
 {
 }
 
 double MeetingPointGrid::CellIndex(float coordinate, double size)
 {
-    if (std::isnan(coordinate))
-        return UndefinedCellIndex;
-    return std::floor(static_cast<double>(coordinate) / size);
+    const double index = std::floor(static_cast<double>(coordinate) / size);
+    return std::isnan(index) ? UndefinedCellIndex : index;
 }
 
 MeetingPointGrid::CellKey MeetingPointGrid::KeyOf(const Vector3& point) const

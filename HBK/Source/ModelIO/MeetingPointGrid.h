@@ -22,7 +22,7 @@ class MeetingPointGrid
 {
 public:
     // Points within `tolerance` of each other find each other; a tolerance that is not a
-    // positive number is taken as the smallest that is.
+    // positive finite number is taken as the smallest that is.
     explicit MeetingPointGrid(float tolerance);
 
     // Files `entry`, the caller's number (an index) of what stands at `point`. Entries filed

@@ -93,6 +93,19 @@ TEST(MeetingPointGridTest, NoPointIsLostAmongAllTheOthers)
     }
 }
 
+TEST(MeetingPointGridTest, AToleranceThatIsNoPositiveNumberStillFindsEveryPointFromItsOwnPlace)
+{
+    for (const float tolerance : {0.0f, -1.0f, Undefined, Infinite, -Infinite})
+    {
+        MeetingPointGrid grid(tolerance);
+        const u32 count = static_cast<u32>(std::size(MeetingPointCases));
+        for (u32 i = 0; i < count; ++i)
+            grid.File(i, MeetingPointCases[i].filed);
+        for (u32 i = 0; i < count; ++i)
+            EXPECT_TRUE(IsOffered(grid, MeetingPointCases[i].filed, i)) << tolerance << ", " << MeetingPointCases[i].name;
+    }
+}
+
 TEST(MeetingPointGridTest, AWithdrawnEntryIsNoLongerOfferedAndThoseAfterItStillAre)
 {
     MeetingPointGrid grid(GridTolerance);
