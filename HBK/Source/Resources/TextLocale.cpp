@@ -109,7 +109,16 @@ bool TextLocale::AddTables(Directory* folder)
     if (!file)
         return false;
     std::lock_guard<std::recursive_mutex> lock(mutex);
-    return LoadTable(file.Get(), tablePath.GetString(true));
+    // The language's own table first: once the merged texts stand under its name, a lookup
+    // would never read it, and every text of its own would show as its key.
+    const String tableName = tablePath.GetString(true);
+    if (!tables.Contains(tableName))
+    {
+        const RefPointer<File> own = tablePath.OpenFile(ReadModeTextLocale, false);
+        if (own && !LoadTable(own.Get(), tableName))
+            return false;
+    }
+    return LoadTable(file.Get(), tableName);
 }
 
 bool TextLocale::LoadTable(File* file, const String& tableName)

@@ -235,6 +235,12 @@ TEST_F(LocalizedStringTest, AddTablesMergesWithoutReplacing)
     RefPointer<TextLocale> noLanguage = Make<TextLocale>();
     noLanguage->SetLanguage(String("none"));
     EXPECT_FALSE(noLanguage->AddTables(other.Get()));
+
+    // Tables added before the first lookup join the language's own, which is still read.
+    RefPointer<TextLocale> early = LocaleFor("en");
+    EXPECT_TRUE(early->AddTables(other.Get()));
+    EXPECT_EQ(Lookup(*early, "SAVE"), "Save");
+    EXPECT_EQ(Lookup(*early, "RED"), "Red");
 }
 
 TEST(LocalizedTextTableTest, WriteThenParseRoundTrips)

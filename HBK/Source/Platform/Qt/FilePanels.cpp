@@ -46,6 +46,24 @@ BasicArray<Pair<String, String>> UsableFilters(const BasicArray<Pair<String, Str
     return usable;
 }
 
+// The open panel offers types, not formats: two formats that share a type (a newer and an
+// older model format) are one type there, as are types that differ only in case.
+BasicArray<Pair<String, String>> OpenableTypes(const BasicArray<Pair<String, String>>& filters)
+{
+    BasicArray<Pair<String, String>> types;
+    for (const Pair<String, String>& filter : filters)
+    {
+        if (filter.second.IsEmpty())
+            continue;
+        bool offered = false;
+        for (const Pair<String, String>& type : types)
+            offered = offered || type.second.EqualsNoCase(filter.second);
+        if (!offered)
+            types.Append(filter);
+    }
+    return types;
+}
+
 String NativeFolderOf(Directory* directory)
 {
     return directory ? Platform::PathToNativePath(directory->GetName(true)) : String();
@@ -238,11 +256,7 @@ bool ShowOpenFilePanel(Path& result, Directory* startDirectory, const String& fi
     request.kind = FilePanelRequest::Kind::Open;
     request.startFolder = NativeFolderOf(startDirectory);
     request.fileName = fileName;
-    for (const Pair<String, String>& filter : filters)
-    {
-        if (!filter.second.IsEmpty())
-            request.filters.Append(filter);
-    }
+    request.filters = OpenableTypes(filters);
     request.title = title;
     const FilePanelAnswer answer = Ask(request, parent);
     return answer.confirmed && SetFileResult(result, answer.nativePath);

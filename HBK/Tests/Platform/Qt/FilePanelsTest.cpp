@@ -132,6 +132,42 @@ TEST_F(FilePanelsTest, TheTypeOfTheOnlyFilterIsEnforcedAndTheIndexStaysZero)
     EXPECT_TRUE(ToStd(responder.last.startFolder).empty());
 }
 
+// A panel offers each of its choices once: the open panel each type, however many formats share
+// it; the save panel each format, since the chosen one decides how the model is written.
+TEST_F(FilePanelsTest, EveryPanelOffersEachChoiceOnce)
+{
+    const auto models = Filters({{"QBZ-Files (*.qbz)", "qbz"},
+                                 {"QBZML-Files (*.qbzml)", "qbzml"},
+                                 {"LDraw-Files (*.ldr)", "ldr"},
+                                 {"QBZML4-Files (*.qbzml)", "qbzml"}});
+    const struct
+    {
+        const char* name;
+        FilePanelRequest::Kind kind;
+        BasicArray<Pair<String, String>> filters;
+        std::vector<std::string> offered;
+    } cases[] = {
+        {"import", FilePanelRequest::Kind::Open, models, {"qbz", "qbzml", "ldr"}},
+        {"a type in two cases", FilePanelRequest::Kind::Open, Filters({{"Model", "ldr"}, {"Upper", "LDR"}}), {"ldr"}},
+        {"one type", FilePanelRequest::Kind::Open, Filters({{"QBZ-Files (*.qbz)", "qbz"}}), {"qbz"}},
+        {"export", FilePanelRequest::Kind::Save, models, {"qbz", "qbzml", "ldr", "qbzml"}},
+        {"pictures", FilePanelRequest::Kind::Save, Filters({{"PNG", "png"}, {"BMP", "bmp"}}), {"png", "bmp"}},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        Answer("models/old.qbz");
+        if (test.kind == FilePanelRequest::Kind::Open)
+            ASSERT_TRUE(ShowOpenFilePanel(result, start.Get(), String(), test.filters, nullptr, String()));
+        else
+            ASSERT_TRUE(ShowSaveFilePanel(result, start.Get(), String(), test.filters, nullptr, nullptr, String()));
+        std::vector<std::string> offered;
+        for (const Pair<String, String>& filter : responder.last.filters)
+            offered.push_back(ToStd(filter.second));
+        EXPECT_EQ(offered, test.offered);
+    }
+}
+
 TEST_F(FilePanelsTest, CancelLeavesTheResultAsItWas)
 {
     Answer("models/old.qbz");

@@ -145,7 +145,17 @@ BagFile KIVBasics()
     return file;
 }
 
-// Things that turn and hold: hinges, wheels, beams and pins, and two figures.
+// Every design that bends, where a builder looks for what moves. Each is found by its name
+// in the palette's search and bent in the model by the pull tools.
+void AddFlexible(BagFile& file, u32 stringColour, u32 hoseColour, u32 rodColour)
+{
+    Add(file, 63141, {{stringColour, 2}});
+    Add(file, 73590, {{hoseColour, 2}});
+    Add(file, 58124, {{rodColour, 2}});
+}
+
+// Things that turn, hold and bend: hinges, wheels, beams and pins, string and hoses, and two
+// figures.
 BagFile KIVMoving()
 {
     BagFile file{"Moving parts.paxml", {}};
@@ -174,6 +184,7 @@ BagFile KIVMoving()
     Add(file, 48336, {{Black, 2}});
     Add(file, 4175, {{Black, 2}});
     Add(file, 6019, {{Black, 4}});
+    AddFlexible(file, Black, MediumStoneGrey, Black);
     AddAssembly(file, 75107, 2,
                 {3815, Blue, 3816, Blue, 3817, Blue, 3814, Red, 3818, Red, 3819, Red, 3820, Yellow});
     AddPrinted(file, 3626, Yellow, 2, FacePrint);
@@ -220,6 +231,7 @@ BagFile QuorvikBox()
     AddAssembly(file, 75105, 4, {4624, White, 3641, Black});
     Add(file, 2780, {{Black, 4}});
     Add(file, 32316, {{White, 2}});
+    AddFlexible(file, White, LightStoneGrey, Magenta);
     // The view mode's play ball throws its balls from these.
     Add(file, 41533, {{Magenta, 2}, {MediumAzure, 2}});
     Add(file, 43121, {{White, 2}, {LightPurple, 2}});
@@ -258,6 +270,7 @@ BagFile BrontelBox()
     Add(file, 32524, {{DarkStoneGrey, 4}});
     Add(file, 3673, {{MediumStoneGrey, 8}});
     Add(file, 3811, {{DarkGreen, 1}});
+    AddFlexible(file, Black, DarkStoneGrey, Tan);
     // The view mode's play ball throws its balls from these.
     Add(file, 41533, {{DarkRed, 2}, {DarkStoneGrey, 2}});
     Add(file, 43121, {{Tan, 2}, {ReddishBrown, 2}});

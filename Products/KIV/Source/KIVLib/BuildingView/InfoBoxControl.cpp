@@ -67,8 +67,9 @@ String InfoBoxControl::Describe(const BasicArray<RefPointer<Brick>>& selectedBri
     BasicSet<u32> colours;
     for (const RefPointer<Part>& part : brick.GetParts())
     {
-        for (u32 material : part->GetMaterials())
-            colours.Insert(material);
+        // A surface's 0 stands for the part's main material, which is the colour shown.
+        for (u32 i = 0; i < part->GetNumberOfMaterials(); ++i)
+            colours.Insert(part->GetMaterial(i));
     }
     String list;
     for (u32 colour : colours)

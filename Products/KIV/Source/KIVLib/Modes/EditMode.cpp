@@ -751,8 +751,9 @@ void EditMode::UpdateFilterItems()
     for (const RefPointer<BrickPalette::Bag>& bag : palette->GetBags(application->GetBrandOrder()))
     {
         const BrickPalette::Bag* entry = bag.Get();
-        // A bag of no known brand has no place in the pop-up.
-        if (entry->brand < 0 || entry->brand >= static_cast<s32>(kBrandCount))
+        // A bag of no known brand has no place in the pop-up, nor one without a name, which
+        // holds bricks that came from no palette.
+        if (entry->brand < 0 || entry->brand >= static_cast<s32>(kBrandCount) || entry->name.IsEmpty())
             continue;
         BasicArray<const BrickPalette::Bag*>& list = byBrand[entry->brand];
         if (entry->brandFilter)

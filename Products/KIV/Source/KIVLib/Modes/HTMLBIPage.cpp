@@ -48,6 +48,10 @@ void HTMLBIPage::Start(const Templates& templates, const String& modelName, cons
     String paletteList;
     for (const String& bagName : bagNames)
     {
+        // A bag without a name holds bricks that came from no palette (those of a model
+        // opened on the command line): it names none.
+        if (bagName.IsEmpty())
+            continue;
         String entry = templates.palette;
         PutValue(entry, "#PaletteCount#", String("1"));
         PutValue(entry, "#PaletteName#", Escape(bagName));

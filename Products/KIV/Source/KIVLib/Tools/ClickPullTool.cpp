@@ -90,7 +90,7 @@ void ClickPullTool::GrabAt(const Vector2& point)
 void ClickPullTool::ReleaseGrab()
 {
     const RefPointer<ClickPullTool> self(this);
-    if (!SettleAndConnect())
+    if (!SettleAndConnect(true))
         PutEverythingBack();
     EndGrab();
 }
@@ -102,7 +102,9 @@ void ClickPullTool::FinishPull()
     // Unlike a second click, this keeps the bricks where the pull took them even when they
     // found nothing to connect to: the user asked to keep the work.
     const RefPointer<ClickPullTool> self(this);
-    SettleAndConnect();
+    // Kept from a tool button, the bricks stay where the pointer left them: no step moves
+    // them on towards where it last aimed.
+    SettleAndConnect(IsPointerOverView());
     EndGrab();
 }
 
@@ -119,7 +121,7 @@ void ClickPullTool::PutEverythingBack()
         view->SetElementTransforms(startTransforms, false);
 }
 
-bool ClickPullTool::SettleAndConnect()
+bool ClickPullTool::SettleAndConnect(bool mayStep)
 {
     BrickConnectSceneControl* view = GetView();
     Scene* scene = view ? view->GetScene() : nullptr;
@@ -139,6 +141,8 @@ bool ClickPullTool::SettleAndConnect()
             InvalidateView();
             return true;
         }
+        if (!mayStep)
+            return false;
         StepSolver(*scene, ReleaseStep);
     }
     return false;
@@ -146,9 +150,9 @@ bool ClickPullTool::SettleAndConnect()
 
 void ClickPullTool::OnMouseMoved(Control*, const Vector2& point)
 {
-    // Re-aims whatever the buttons and wherever the pointer: the view is modal meanwhile.
+    // Re-aims whatever the buttons, wherever over the view: the view is modal meanwhile.
     BrickConnectSceneControl* view = GetView();
-    if (anchors.IsEmpty() || !callback || !view)
+    if (anchors.IsEmpty() || !callback || !view || !IsPointerOverView())
         return;
     Vector3 origin;
     Vector3 direction;

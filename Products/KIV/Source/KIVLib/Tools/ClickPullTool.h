@@ -23,7 +23,9 @@ class SingleMesh;
 // when the anchor met its constraints the moved bricks are inserted again with their new
 // connections (one undo step); otherwise everything goes back. Return ends the pull too,
 // connecting as the second click does but keeping the bricks where they are when they
-// connect to nothing. Detaching the tool or Escape puts everything back.
+// connect to nothing. The grab follows the pointer only while it is over the view: on its way
+// to a tool button, which keeps the pull, the pointer leaves the bricks where they were.
+// Detaching the tool or Escape puts everything back.
 class ClickPullTool : public PullTool
 {
 public:
@@ -61,10 +63,11 @@ protected:
 private:
     void GrabAt(const Vector2& point);
     void ReleaseGrab();
-    // Gives the grab up to 20 more steps to meet its constraints and, once it meets them,
-    // inserts the pulled bricks again with their new connections. False when it came to
-    // rest or ran out of steps without meeting them; the bricks are left where they are.
-    bool SettleAndConnect();
+    // Gives the grab up to 20 more steps (none unless mayStep) to meet its constraints and,
+    // once it meets them, inserts the pulled bricks again with their new connections. False
+    // when it came to rest or ran out of steps without meeting them; the bricks are left
+    // where they are.
+    bool SettleAndConnect(bool mayStep);
     void PutEverythingBack();
     // Lets go of the grab and ends the pull, which records what moved as one undo step.
     void EndGrab();

@@ -124,6 +124,19 @@ bool PullTool::IsOwnView(Control* control) const
     return control && GetView() && control == static_cast<Control*>(GetView());
 }
 
+bool PullTool::IsPointerOverView() const
+{
+    BrickConnectSceneControl* view = GetView();
+    const ControlManager* manager = view ? view->GetManager() : nullptr;
+    if (!manager)
+        return false;
+    // As the manager finds the control the pointer is over: the first that takes the mouse.
+    const Control* under = manager->GetControlAt(manager->GetMousePosition());
+    while (under && !(under->GetInteractionFlags() & Control::InteractionMouse))
+        under = under->GetParent();
+    return under && (under == view || under->IsDescendantOf(view));
+}
+
 void PullTool::OnKeyPressed(Control* control, KeyCode key, u32, bool)
 {
     // The view is modal while a pull runs, and no shortcut reaches past it: these keys are
@@ -252,7 +265,7 @@ void PullTool::Update()
     lastTick = now;
     BrickConnectSceneControl* view = GetSceneControl();
     Scene* scene = view ? view->GetScene() : nullptr;
-    if (!scene)
+    if (!scene || !IsPointerOverView())
         return;
     StepSolver(*scene, 1.0f / static_cast<float>(elapsed));
     OnPullStepped();

@@ -30,8 +30,10 @@ void CollectPullBodies(BasicArray<BaseBrickPhysicsRigidElement*>& bodies, RigidE
 // pulled by the physics anchor solver, stepped on every heartbeat of the view's control
 // manager while a pull runs. A pull runs exactly while the tool listens to that updater;
 // the view is modal for that time. The whole motion becomes one undo step when the pull
-// ends, none when nothing moved. Return ends the pull and keeps what it moved; Escape
-// gives it up and puts every brick back. Main thread only.
+// ends, none when nothing moved. While the pointer is off the view the pull holds still, so
+// that a tool button, which keeps the pull, keeps it where the pointer left the view. Return
+// ends the pull and keeps what it moved; Escape gives it up and puts every brick back. Main
+// thread only.
 class PullTool : public BrickConnectSceneControlTool, public UpdateObserver
 {
 public:
@@ -132,6 +134,9 @@ protected:
 
     BrickConnectSceneControl* GetView() const { return BrickConnectSceneControlTool::GetSubject(); }
     bool IsOwnView(Control* control) const;
+    // Whether the view itself lies under the pointer, not a control over it (the toolbar)
+    // nor anything beyond it.
+    bool IsPointerOverView() const;
 
     u64 lastTick = 0;
     BasicArray<Pair<PrimitiveElement*, Matrix3D>> startTransforms;

@@ -68,6 +68,10 @@ TEST(InfoBoxDescribeTest, NamesTheSelectionByItsNumberOfBricks)
               "Design 3001 '' in 1 - White, 21 - Red");
     EXPECT_EQ(ToStd(InfoBoxControl::Describe({oneColour}, 12, nullptr, &Localize)),
               "Design 3001 '' in 21 - Red");
+    // A surface's 0 is its part's main colour, not a colour of its own.
+    const RefPointer<Brick> printed = maker.Make(3626, {{21, 0}, {1, 0, 0}});
+    EXPECT_EQ(ToStd(InfoBoxControl::Describe({printed}, 12, nullptr, &Localize)),
+              "Design 3626 '' in 1 - White, 21 - Red");
 
     // A text without "%s" shows as it is.
     const auto plain = [](const String& key) {

@@ -51,6 +51,22 @@ TEST(HTMLBIPageTest, AssemblesEveryPlaceholderInPlaceWithStepsWhereverTheirPlace
     EXPECT_EQ(Text(page.Finish(2, images, elements, String("7"))), expected);
 }
 
+// The bricks of a model opened on the command line come in a bag without a name: they came
+// from no palette, and the page names none for them.
+TEST(HTMLBIPageTest, ABagWithoutANameNamesNoPalette)
+{
+    HTMLBIPage::Templates templates;
+    templates.page = String("<ul>#PaletteList#</ul>");
+    templates.palette = String("<li>#PaletteCount# #PaletteName#</li>");
+    HTMLBIPage page;
+    page.Start(templates, String("Kite"),
+               BasicArray<String>{String("KIV Starter Box"), String(), String("Quorvik Starter Box")});
+    EXPECT_EQ(Text(page.Finish(1, String("images"), String(), String("1"))),
+              "<ul><li>1 KIV Starter Box</li><li>1 Quorvik Starter Box</li></ul>");
+    page.Start(templates, String("Kite"), BasicArray<String>{String()});
+    EXPECT_EQ(Text(page.Finish(1, String("images"), String(), String("1"))), "<ul></ul>");
+}
+
 TEST(HTMLBIPageTest, ModelNamesAreEscapedSoTheyStayTheirOwnText)
 {
     struct Case

@@ -1,6 +1,7 @@
 #include "KIVLib/Modes/ToolChoiceDuringPull.h"
 
 #include "KIVLib/Application/SceneBindings.h"
+#include "KIVLib/Tools/ClickPullTool.h"
 #include "KIVLib/Tools/LuaTool.h"
 #include "KIVLib/Tools/StringPullTool.h"
 #include "Resources/XMLDOM.h"
@@ -22,43 +23,43 @@ namespace {
 using namespace Testing;
 
 // Two tool buttons over the view's top right corner, as the toolbar floats over the building
-// view: one for the string-pull tool, one for another tool.
+// view: one for the pull tool, one for another tool.
 constexpr const char* kToolButtons = R"xml(<Layouts>
   <Pull class="ToolButtonControl" tool=".KIV.tools.pull"/>
   <Other class="ToolButtonControl" tool=".KIV.tools.other"/>
 </Layouts>)xml";
 
-class ToolChoiceDuringPullTest : public PullToolTest<StringPullTool>
+template <class PullToolType> class ToolButtonsOverPullTest : public PullToolTest<PullToolType>
 {
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(PullToolTest<StringPullTool>::SetUp());
+        ASSERT_NO_FATAL_FAILURE(PullToolTest<PullToolType>::SetUp());
         ASSERT_TRUE(layouts->Parse(AString(kToolButtons)));
         state = CreateLuaState();
         ASSERT_NE(state, nullptr);
         LuaLayout::RegisterLuaClass(state, *layouts);
-        LuaControl::RegisterLuaClass(state, controls.Get());
-        LuaButtonControl::RegisterLuaClass(state, controls.Get());
-        RegisterSceneBindings(state, controls.Get(), manager.Get(), view.Get());
+        LuaControl::RegisterLuaClass(state, this->controls.Get());
+        LuaButtonControl::RegisterLuaClass(state, this->controls.Get());
+        RegisterSceneBindings(state, this->controls.Get(), this->manager.Get(), this->view.Get());
         state->GetGlobals().SetObject(
-            "root", LuaControl::CreateLuaObjectForControl(state, controls->GetBackground()));
+            "root", LuaControl::CreateLuaObjectForControl(state, this->controls->GetBackground()));
         LuaPlus::LuaObject tools = state->GetGlobal("KIV").CreateTable("tools");
-        tools.SetObject("pull", LuaTool::GetLuaObject(state, tool.Get()));
+        tools.SetObject("pull", LuaTool::GetLuaObject(state, this->tool.Get()));
         tools.SetObject("other", LuaTool::GetLuaObject(state, other.Get()));
         ASSERT_TRUE(LuaDoString(state, "pull = ToolButtonControl:New(root, 'pull', 'Pull')\n"
                                        "pull:SetRect(124, 4, 32, 32)\n"
                                        "other = ToolButtonControl:New(root, 'other', 'Other')\n"
                                        "other:SetRect(164, 4, 32, 32)\n"));
-        choice = Make<ToolChoiceDuringPull>(manager.Get());
-        choice->Connect(controls.Get());
+        choice = Make<ToolChoiceDuringPull>(this->manager.Get());
+        choice->Connect(this->controls.Get());
     }
 
     void TearDown() override
     {
         choice->Disconnect();
         LuaPlus::LuaState::Destroy(state);
-        PullToolTest<StringPullTool>::TearDown();
+        PullToolTest<PullToolType>::TearDown();
     }
 
     ButtonControl* Button(const char* name) const
@@ -72,6 +73,15 @@ protected:
         return (rect.min + rect.max) * 0.5f;
     }
 
+    RefPointer<XMLDOM> layouts = Make<XMLDOM>();
+    LuaPlus::LuaState* state = nullptr;
+    RefPointer<BrickConnectSceneControlTool> other = Make<BrickConnectSceneControlTool>();
+    RefPointer<ToolChoiceDuringPull> choice;
+};
+
+class ToolChoiceDuringPullTest : public ToolButtonsOverPullTest<StringPullTool>
+{
+protected:
     // A string on the hose's last bone, its free end dragged two units to the front and the
     // hose pulled after it.
     Vector3 PullTheHosesEnd()
@@ -84,12 +94,9 @@ protected:
         Tick(60);
         return PlaceOf(Bone(hose.Get(), kHoseBones - 1));
     }
-
-    RefPointer<XMLDOM> layouts = Make<XMLDOM>();
-    LuaPlus::LuaState* state = nullptr;
-    RefPointer<BrickConnectSceneControlTool> other = Make<BrickConnectSceneControlTool>();
-    RefPointer<ToolChoiceDuringPull> choice;
 };
+
+using ClickPullToolChoiceTest = ToolButtonsOverPullTest<ClickPullTool>;
 
 TEST_F(ToolChoiceDuringPullTest, APressOnAToolButtonEndsThePullKeepingItAndChoosesTheTool)
 {
@@ -155,6 +162,34 @@ TEST_F(ToolChoiceDuringPullTest, OtherPressesLeaveThePullRunning)
         Button("other")->SetEnable(true);
     }
     EXPECT_EQ(controls->GetModalControl(), view.Get());
+}
+
+// The grab follows the pointer over the view; on its way to the toolbar the pointer passes over
+// buttons, and the button that keeps the pull keeps the hose where the pointer left the view,
+// not where the buttons lie.
+TEST_F(ClickPullToolChoiceTest, AToolButtonKeepsTheGrabWhereThePointerLeftTheView)
+{
+    const Vector3 rest = PlaceOf(Bone(hose.Get(), kHoseBones - 1));
+    Click(ScreenOfBone(hose.Get(), kHoseBones - 1));
+    ASSERT_TRUE(tool->IsPulling());
+    MoveTo(ScreenOf(rest + Vector3(0.0f, 0.0f, 1.5f)));
+    Tick(40);
+    const Vector3 left = PlaceOf(Bone(hose.Get(), kHoseBones - 1));
+    ASSERT_FALSE(left.IsEqual(rest, 0.5f)) << "the grab carried the hose";
+
+    for (const char* over : {"pull", "other"})
+    {
+        MoveTo(CentreOf(Button(over)));
+        Tick(40);
+    }
+    EXPECT_TRUE(PlaceOf(Bone(hose.Get(), kHoseBones - 1)).IsEqual(left, 0.05f)) << "held while off the view";
+    Click(CentreOf(Button("other")));
+    EXPECT_FALSE(tool->IsPulling());
+    EXPECT_EQ(manager->GetCurrentTool(), other.Get());
+    EXPECT_TRUE(PlaceOf(Bone(hose.Get(), kHoseBones - 1)).IsEqual(left, 0.05f)) << "kept where the pointer left";
+    ASSERT_EQ(UndoCount(), 1u);
+    undo->Undo();
+    EXPECT_TRUE(PlaceOf(Bone(hose.Get(), kHoseBones - 1)).IsEqual(rest, 1e-3f));
 }
 
 } // namespace

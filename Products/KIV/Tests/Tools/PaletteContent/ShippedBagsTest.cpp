@@ -1,4 +1,6 @@
+#include "BrickDatabase/Primitive.h"
 #include "KIVLib/Core/BrickPaletteBagLoaderPAXML.h"
+#include "KIVLib/Core/DescriptionBrickFilter.h"
 #include "KIVLib/Core/MaterialGrid.h"
 #include "PaletteContent/PaletteContentTable.h"
 #include "Resources/XMLDOM.h"
@@ -7,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 
 namespace VARO::PaletteContentTest {
 namespace {
@@ -40,6 +43,28 @@ protected:
         folder = folder ? folder->OpenDirectory(String(brand.folder), false) : folder;
         PaletteNames names;
         return folder && BrickPaletteBagLoaderPAXML().Load(*folder, bag, *shipped.database, names);
+    }
+
+    // Every design of the library that bends: a part of more than one bone.
+    std::set<u32> FlexibleDesigns() const
+    {
+        BrickDatabase& database = *shipped.database;
+        BasicArray<u32> designs;
+        database.GetDesignIDs(designs);
+        std::set<u32> flexible;
+        for (u32 design : designs)
+        {
+            const BrickDatabase::Brick* record = database.GetBrick(design);
+            if (!record)
+                continue;
+            for (const BrickDatabase::Part& part : record->parts)
+            {
+                const Primitive* primitive = database.GetPrimitive(part.designID);
+                if (primitive && primitive->GetBones().GetSize() > 1)
+                    flexible.insert(design);
+            }
+        }
+        return flexible;
     }
 
     ShippedDatabase& shipped = ShippedDatabase::Get();
@@ -87,6 +112,38 @@ TEST_F(ShippedBagsTest, EveryBrandOffersTheLaunchersAndNoBagTheBall)
         const u32 colours = brand.brand == BrontelBrand ? 1u : 2u;
         EXPECT_GE(launcherColours[41533], colours);
         EXPECT_GE(launcherColours[43121], colours);
+    }
+}
+
+// A new builder finds the string, the hose and every other design that bends in their own
+// brand's box, by the name the search is given, and takes it out as a brick that bends.
+TEST_F(ShippedBagsTest, EveryBrandOffersEveryDesignThatBendsFoundByItsName)
+{
+    const std::set<u32> flexible = FlexibleDesigns();
+    for (u32 design : {63141u, 73590u, 58124u})
+        EXPECT_EQ(flexible.count(design), 1u) << design;
+    for (const PaletteContentTable::Brand& brand : PaletteContentTable::GetBrands())
+    {
+        SCOPED_TRACE(brand.folder);
+        BrickPalette::Bag bag;
+        ASSERT_TRUE(LoadBag(brand, bag));
+        std::set<u32> offered;
+        for (const auto& entry : bag.GetBricks())
+        {
+            const BrickPalette::Brick& brick = *entry.first;
+            const u32 design = static_cast<u32>(brick.designID);
+            if (!flexible.count(design))
+                continue;
+            SCOPED_TRACE(design);
+            offered.insert(design);
+            EXPECT_TRUE(brick.IsFlexible());
+            const String name = shipped.database->GetDesignName(design);
+            ASSERT_FALSE(name.IsEmpty());
+            EXPECT_TRUE(DescriptionBrickFilter(shipped.database.Get(), name).Accepts(&brick));
+            if (design == 63141)
+                EXPECT_TRUE(DescriptionBrickFilter(shipped.database.Get(), String("string")).Accepts(&brick));
+        }
+        EXPECT_EQ(offered, flexible);
     }
 }
 
