@@ -30,6 +30,10 @@ constexpr float HidingDepth = 1e-4f;
 constexpr float SmallestPrintArea = 1e-9f;
 // How much wider than itself (a share of the quad) a face in front covers.
 constexpr float CoverMargin = 1e-5f;
+// Cutting a face where a quad's edge or another face's edge passes through one of its corners
+// leaves corners closer together than this (model units): one corner, drawn twice. Fanned into
+// triangles, they would make triangles of no area and edges two triangles run the same way.
+constexpr float SameCornerDistance = 2e-4f;
 
 PrintCorner BetweenCorners(const PrintCorner& a, const PrintCorner& b, float f)
 {
@@ -213,8 +217,24 @@ void TakeAwayCovered(std::vector<PrintPolygon>& pieces, const FaceUnderQuad& und
     pieces = std::move(left);
 }
 
-void AppendPrintPolygon(const PrintPolygon& polygon, DesignDecorationSurface& surface)
+// The polygon with each corner once; fewer than three corners when nothing one could see is
+// left.
+PrintPolygon WithoutRepeatedCorners(const PrintPolygon& polygon)
 {
+    PrintPolygon kept;
+    for (const PrintCorner& corner : polygon)
+        if (kept.empty() || Distance(kept.back().position, corner.position) >= SameCornerDistance)
+            kept.push_back(corner);
+    while (kept.size() > 1 && Distance(kept.back().position, kept.front().position) < SameCornerDistance)
+        kept.pop_back();
+    return kept;
+}
+
+void AppendPrintPolygon(const PrintPolygon& cut, DesignDecorationSurface& surface)
+{
+    const PrintPolygon polygon = WithoutRepeatedCorners(cut);
+    if (polygon.size() < 3)
+        return;
     const u32 first = surface.vertices.GetSize();
     for (const PrintCorner& c : polygon)
     {

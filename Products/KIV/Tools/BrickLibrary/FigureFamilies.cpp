@@ -232,22 +232,41 @@ void AddLeg(BrickCatalog& catalog, u32 designID, const char* name, float innerSi
     catalog.Add(builder);
 }
 
-// The hand turns in the wrist about the axis of its pin, which is the post of LDraw's hand:
+// The hand turns in the wrist about the axis of its post, which is the post of LDraw's hand:
 // that part's z axis (our y, as its measured frame turns it) through its origin, where the
-// post meets the cuff and enters the wrist. The hand joins the arm there.
+// post meets the cuff and enters the wrist. The hand joins the arm there, and is built from
+// the real part's measurements, taken in that part's own frame (LDraw units and axes).
+const LDrawFrames::Frame& HandFrame()
+{
+    // The plain turn between the two frames, for a library measured against no hand.
+    static const LDrawFrames::Frame unmeasured{3820, {1, 0, 0, 0, -1, 0, 0, 0, -1}, {0.0f, 0.0f, 0.0f}};
+    const LDrawFrames::Frame* hand = LDrawFrames::Find(3820);
+    return hand != nullptr ? *hand : unmeasured;
+}
+
+// A direction of LDraw's hand part in our design's axes.
+Vector3 DirectionFromHandPart(const Vector3& ldraw)
+{
+    const LDrawFrames::Frame& frame = HandFrame();
+    const float theirs[3] = {ldraw.x, ldraw.y, ldraw.z};
+    float ours[3] = {};
+    for (u32 axis = 0; axis < 3; ++axis)
+        for (u32 row = 0; row < 3; ++row)
+            ours[axis] += static_cast<float>(frame.rotation[3 * row + axis]) * theirs[row];
+    return Vector3(ours[0], ours[1], ours[2]);
+}
+
+// A point of LDraw's hand part (LDraw units) in our design's frame.
+Vector3 FromHandPart(const Vector3& ldraw)
+{
+    const float* moved = HandFrame().translation;
+    return DirectionFromHandPart(ldraw - Vector3(moved[0], moved[1], moved[2])) *
+           LDrawUnits::ModelUnitsPerLDU;
+}
+
 Vector3 HandPostOrigin()
 {
-    const LDrawFrames::Frame* hand = LDrawFrames::Find(3820);
-    if (hand == nullptr)
-        return Vector3();
-    float origin[3] = {};
-    for (u32 ours = 0; ours < 3; ++ours)
-    {
-        for (u32 theirs = 0; theirs < 3; ++theirs)
-            origin[ours] -= static_cast<float>(hand->rotation[3 * theirs + ours]) * hand->translation[theirs];
-        origin[ours] *= LDrawUnits::ModelUnitsPerLDU;
-    }
-    return Vector3(origin[0], origin[1], origin[2]);
+    return FromHandPart(Vector3());
 }
 
 // Where the hand's post enters an arm (side as the arm's): LDraw's shortcut holds the hand by
@@ -318,31 +337,126 @@ void AddArm(BrickCatalog& catalog, u32 designID, const char* name, float side)
     catalog.Add(builder);
 }
 
-// A C-shaped grip under the wrist, open to the front, and the pin that goes up into the arm;
-// the hand is placed by the middle of its grip's top, and goes on the arm where the pin
-// enters it, on LDraw's post axis.
+// The real hand in its part's frame (LDraw units, y down, the post up +z): a post 13 long
+// up into the wrist, and under the wrist a short cuff 6 thick that runs down into the grip.
+// The grip is a C round a bore 8 wide and 11 long, which starts at GripBoreStart and runs
+// along GripBore, turned 75.5 degrees from the post: half a ring 4 to 6 from the bore's axis
+// at its back, towards the cuff, and a finger either side reaching on round the bore to 3.5
+// from the middle, where a bar snaps in between them. The fingers are cut back at the bore's
+// start and rounded off at its end.
+constexpr float HandPostRadius = 2.5f;
+constexpr float HandPostLength = 13.0f;
+constexpr float HandCuffRadius = 3.0f;
+// Where the cuff ends, inside the grip's wall all round.
+constexpr float HandCuffBottom = -4.6f;
+// The cuff's side towards the open end of the bore is cut flat, square to the bore, this far
+// along it from its start.
+constexpr float HandCuffFlat = 4.646f;
+constexpr float GripInnerRadius = 4.0f;
+constexpr float GripOuterRadius = 6.0f;
+const Vector3 GripBoreStart(0.0f, 4.502f, -8.518f);
+const Vector3 GripBore(0.0f, -10.64966f, -2.75422f);
+
+// One finger of the grip, on the -x side, from where the back's half ring ends to its tip:
+// the section (x, and towards the back across the bore) of its inner and its outer face, and
+// how far along the bore each reaches.
+const SweptPoint GripFingerInner[] = {{{-3.696f, -1.531f}, 0.304f, 11.0f},
+                                      {{-3.5f, -1.824f}, 0.363f, 11.0f},
+                                      {{-3.5f, -3.536f}, 1.464f, 11.0f},
+                                      {{-3.5f, -4.739f}, 3.687f, 9.5f}};
+const SweptPoint GripFingerOuter[] = {{{-5.543f, -2.296f}, 0.636f, 11.0f},
+                                      {{-4.989f, -3.334f}, 1.58f, 11.0f},
+                                      {{-4.243f, -4.243f}, 2.523f, 10.599f},
+                                      {{-3.679f, -4.62f}, 3.086f, 10.074f}};
+
+// The grip's section round from the tip of the -x finger over the back to the tip of the
+// other, at radius (the back's) and the finger's own points, in model units.
+BasicArray<SweptPoint> GripOutline(float radius, const SweptPoint (&finger)[4])
+{
+    const float length = GripBore.GetLength();
+    const auto scaled = [](const SweptPoint& point, float side) {
+        return SweptPoint{Vector2(side * point.section.x, point.section.y) * LDrawUnits::ModelUnitsPerLDU,
+                          point.start * LDrawUnits::ModelUnitsPerLDU,
+                          point.end * LDrawUnits::ModelUnitsPerLDU};
+    };
+    BasicArray<SweptPoint> outline;
+    for (u32 k = std::size(finger); k-- > 0;)
+        outline.Append(scaled(finger[k], 1.0f));
+    const u32 steps = 8;
+    for (u32 k = 0; k <= steps; ++k)
+    {
+        const float angle = std::numbers::pi_v<float> * static_cast<float>(k) / steps;
+        outline.Append(scaled(
+            SweptPoint{Vector2(-radius * std::cos(angle), radius * std::sin(angle)), 0.0f, length}, 1.0f));
+    }
+    for (const SweptPoint& point : finger)
+        outline.Append(scaled(point, -1.0f));
+    return outline;
+}
+
+// The cuff: a cylinder of sixteen flat sides (as the real one) from the wrist down into the
+// grip, cut flat on the side the bore runs to. Only the cuff collides: a box round the grip
+// would fill its bore, where a bar goes.
+void AddHandCuff(B& builder)
+{
+    BoundingBox box;
+    box.SetEmpty();
+    for (const float x : {-HandCuffRadius, HandCuffRadius})
+        for (const float y : {-HandCuffRadius, HandCuffRadius})
+            for (const float z : {HandCuffBottom, 0.0f})
+                box.Union(BoundingBox(FromHandPart(Vector3(x, y, z)), Vector3()));
+    const Vector3 middle = FromHandPart(Vector3());
+    const u32 sides = 16;
+    const float halfSide = std::numbers::pi_v<float> / sides;
+    BasicArray<ClipPlane> planes;
+    for (u32 k = 0; k < sides; ++k)
+    {
+        const float angle = (2.0f * k + 1.0f) * halfSide;
+        const Vector3 normal = DirectionFromHandPart(Vector3(std::cos(angle), std::sin(angle), 0.0f));
+        planes.Append(ClipPlane{normal, normal.Dot(middle) + HandCuffRadius * std::cos(halfSide) *
+                                                                 LDrawUnits::ModelUnitsPerLDU});
+    }
+    Vector3 bore = DirectionFromHandPart(GripBore);
+    bore.Normalize();
+    planes.Append(
+        ClipPlane{bore, bore.Dot(FromHandPart(GripBoreStart)) + HandCuffFlat * LDrawUnits::ModelUnitsPerLDU});
+    builder.AddMesh(MeshShapes::MakeClippedBox(box.min, box.max, planes));
+    builder.ExtendOutline(box.min, box.max);
+    builder.AddCollisionBox(box.min, box.max);
+}
+
+// The hand is placed where LDraw's frame puts it, and goes on the arm where its post enters
+// the wrist, on the post's axis. The grip holds a bar as any clip does, along its turned bore.
 void AddHand(BrickCatalog& catalog)
 {
     B builder(3820, "Figure Hand");
-    const float grip = 0.34f;
-    const float radius = 0.24f;
-    const float pin = 0.8f;
-    const float front = 0.5f * std::numbers::pi_v<float>;
-    const float gap = 0.5f;
-    const BrickMesh hand = MeshShapes::MakeTubeSector(Vector3(0.0f, -grip, 0.0f), UpOfFigureFamilies, radius,
-                                                      0.14f, grip - 0.08f, front + gap,
-                                                      front + 2.0f * std::numbers::pi_v<float> - gap, 24);
-    builder.AddMesh(hand);
-    const BoundingBox handBox = hand.GetBoundingBox();
     const Vector3 post = HandPostOrigin();
-    builder.AddMesh(MeshShapes::MakeCylinder(Vector3(post.x, -0.08f - MeshShapes::PieceOverlap, post.z),
-                                             UpOfFigureFamilies, 0.08f,
-                                             pin + 0.08f + MeshShapes::PieceOverlap));
-    builder.ExtendOutline(Vector3(handBox.min.x, -grip, handBox.min.z),
-                          Vector3(handBox.max.x, pin, handBox.max.z));
-    builder.AddCollisionBox(Vector3(handBox.min.x, -grip, handBox.min.z),
-                            Vector3(handBox.max.x, 0.0f, handBox.max.z));
+    AddHandCuff(builder);
+    const float postRadius = HandPostRadius * LDrawUnits::ModelUnitsPerLDU;
+    const float postLength = HandPostLength * LDrawUnits::ModelUnitsPerLDU;
+    const Vector3 up = DirectionFromHandPart(Vector3(0.0f, 0.0f, 1.0f));
+    const BrickMesh pin = MeshShapes::MakeCylinder(post - up * MeshShapes::PieceOverlap, up, postRadius,
+                                                   postLength + MeshShapes::PieceOverlap);
+    const Vector3 gripStart = FromHandPart(GripBoreStart);
+    Vector3 bore = DirectionFromHandPart(GripBore);
+    bore.Normalize();
+    const Vector3 across = DirectionFromHandPart(Vector3(1.0f, 0.0f, 0.0f));
+    const BrickMesh grip =
+        FigureShapes::MakeSweptBand(gripStart, bore, across, GripOutline(GripInnerRadius, GripFingerInner),
+                                    GripOutline(GripOuterRadius, GripFingerOuter));
+    for (const BrickMesh* piece : {&pin, &grip})
+    {
+        const BoundingBox box = piece->GetBoundingBox();
+        builder.ExtendOutline(box.min, box.max);
+        builder.AddMesh(*piece);
+    }
     builder.AddFixed(J::HandSocket, J::AxisYOnly, DesignFrame::At(post));
+    // The bore turns about x from the post: the field's axis, y, turned onto the bore.
+    const float boreDegrees = std::atan2(bore.z, bore.y) * 180.0f / std::numbers::pi_v<float>;
+    builder
+        .AddAxleField(J::BarClip, GripBore.GetLength() * LDrawUnits::ModelUnitsPerLDU,
+                      DesignFrame::Turned(across, boreDegrees, gripStart))
+        .Set("grabbing", 1u);
     catalog.Add(builder);
 }
 

@@ -24,6 +24,8 @@ public:
     // The skeleton's legs swing on posts under its ribcage, each leg's clip round one post.
     static constexpr u32 LegClip = 202;
     static constexpr u32 LegPost = 203;
+    // The hand's grip holds a bar as every clip does: the line type of clips.
+    static constexpr u32 BarClip = 15;
     static constexpr u32 BothAxes = ConnectionFieldFixed::BothAxes;
     static constexpr u32 AxisYOnly = ConnectionFieldFixed::AxisYOnly;
 

@@ -2,6 +2,11 @@
 
 #include "BrickMesh/MeshShapes.h"
 
+#include <cmath>
+#include <numbers>
+#include <utility>
+#include <vector>
+
 namespace VARO {
 
 namespace {
@@ -17,7 +22,93 @@ void AddQuadFacing(BrickMesh& mesh, const Vector3& a, const Vector3& b, const Ve
         mesh.AddFlatQuad(d, c, b, a);
 }
 
+// Twice the signed area of the closed section outline, counter-clockwise positive.
+float SweptOutlineArea(const std::vector<SweptPoint>& outline)
+{
+    float twice = 0.0f;
+    for (size_t k = 0; k < outline.size(); ++k)
+    {
+        const Vector2& a = outline[k].section;
+        const Vector2& b = outline[(k + 1) % outline.size()].section;
+        twice += a.x * b.y - b.x * a.y;
+    }
+    return twice;
+}
+
+// The outward normal in the section of a counter-clockwise outline's edge from a to b.
+Vector2 SweptEdgeNormal(const Vector2& a, const Vector2& b)
+{
+    const Vector2 along = b - a;
+    const float length = std::sqrt(along.x * along.x + along.y * along.y);
+    return length > 0.0f ? Vector2(along.y / length, -along.x / length) : Vector2();
+}
+
 } // namespace
+
+BrickMesh FigureShapes::MakeSweptBand(const Vector3& origin, const Vector3& axis, const Vector3& across,
+                                      const BasicArray<SweptPoint>& inner,
+                                      const BasicArray<SweptPoint>& outer)
+{
+    const u32 count = inner.GetSize();
+    if (count < 2 || outer.GetSize() != count)
+        return BrickMesh();
+    // Counter-clockwise seen from the end the axis points to: inner forwards, outer back.
+    std::vector<SweptPoint> sideA(inner.begin(), inner.end());
+    std::vector<SweptPoint> sideB(outer.begin(), outer.end());
+    std::vector<SweptPoint> outline(sideA);
+    outline.insert(outline.end(), sideB.rbegin(), sideB.rend());
+    const float area = SweptOutlineArea(outline);
+    if (!(std::fabs(area) > 0.0f))
+        return BrickMesh();
+    if (area < 0.0f)
+    {
+        std::swap(sideA, sideB);
+        outline.assign(sideA.begin(), sideA.end());
+        outline.insert(outline.end(), sideB.rbegin(), sideB.rend());
+    }
+    const Vector3 back = axis.Cross(across);
+    const auto at = [&](const Vector2& section, float along) {
+        return origin + across * section.x + back * section.y + axis * along;
+    };
+    const auto inSpace = [&](const Vector2& normal) { return across * normal.x + back * normal.y; };
+    // Neighbouring sides that turn by less than this share their normal: a round face.
+    const float roundTurn = std::cos(40.0f * std::numbers::pi_v<float> / 180.0f);
+    BrickMesh mesh;
+    const size_t corners = outline.size();
+    for (size_t k = 0; k < corners; ++k)
+    {
+        const SweptPoint& p = outline[k];
+        const SweptPoint& q = outline[(k + 1) % corners];
+        const Vector2 previous = SweptEdgeNormal(outline[(k + corners - 1) % corners].section, p.section);
+        const Vector2 own = SweptEdgeNormal(p.section, q.section);
+        const Vector2 next = SweptEdgeNormal(q.section, outline[(k + 2) % corners].section);
+        const auto shared = [&](const Vector2& other) {
+            const float turn = own.x * other.x + own.y * other.y;
+            Vector3 normal = inSpace(turn > roundTurn ? own + other : own);
+            return normal.Normalize();
+        };
+        const Vector3 atP = shared(previous);
+        const Vector3 atQ = shared(next);
+        const u32 pStart = mesh.AddVertex(at(p.section, p.start), atP);
+        const u32 qStart = mesh.AddVertex(at(q.section, q.start), atQ);
+        const u32 qEnd = mesh.AddVertex(at(q.section, q.end), atQ);
+        const u32 pEnd = mesh.AddVertex(at(p.section, p.end), atP);
+        mesh.AddQuad(pStart, qStart, qEnd, pEnd);
+    }
+    // The ends, a strip of two triangles between each pair of neighbouring points.
+    for (u32 k = 0; k + 1 < count; ++k)
+    {
+        const SweptPoint& a = sideA[k];
+        const SweptPoint& b = sideA[k + 1];
+        const SweptPoint& c = sideB[k + 1];
+        const SweptPoint& d = sideB[k];
+        mesh.AddFlatTriangle(at(a.section, a.end), at(b.section, b.end), at(c.section, c.end));
+        mesh.AddFlatTriangle(at(a.section, a.end), at(c.section, c.end), at(d.section, d.end));
+        mesh.AddFlatTriangle(at(d.section, d.start), at(c.section, c.start), at(b.section, b.start));
+        mesh.AddFlatTriangle(at(d.section, d.start), at(b.section, b.start), at(a.section, a.start));
+    }
+    return mesh;
+}
 
 BrickMesh FigureShapes::MakeBoxWithCavity(const Vector3& min, const Vector3& max, const Vector3& cavityMin,
                                           const Vector3& cavityMax)

@@ -273,6 +273,36 @@ TEST_F(BrickLibraryConnectionTest, FigurePartsFitTogether)
               ConnectionResult::Free);
 }
 
+// A hand holds a bar in its grip as the real one does, along the bore, which is turned 75.5
+// degrees from the post: through the grip's centre (LDraw's (0, -0.8229, -9.8948) in the
+// hand's part) and slid either way along the bore the bar turns and slides in it, clear of
+// the hand; a bar along the post or across the grip does not go in.
+TEST_F(BrickLibraryConnectionTest, HandHoldsABarAlongItsTurnedBore)
+{
+    const Vector3 gripCentre(0.0f, -0.115792f, -0.027084f);
+    const Vector3 bore(0.0f, -0.250383f, 0.968147f);
+    // The bar lies along x: turned onto the direction, its middle at the point.
+    const auto barAlong = [](const Vector3& direction, const Vector3& middle) {
+        const Vector3 alongX(1.0f, 0.0f, 0.0f);
+        Vector3 turnAxis = Cross(alongX, direction);
+        Matrix3D placement;
+        if (turnAxis.GetLength() > 1e-6f)
+            placement.SetRotation(turnAxis.Normalize(), std::acos(Dot(alongX, direction)));
+        placement.SetTranslation(middle);
+        return placement;
+    };
+    for (const float slide : {0.0f, 0.6f, -0.6f})
+    {
+        SCOPED_TRACE(slide);
+        const Matrix3D bar = barAlong(bore, gripCentre + bore * slide);
+        EXPECT_EQ(OnlyConnection(3820, Matrix3D(), 87994, bar, ConnectionFieldKind::Axle).result,
+                  ConnectionResult::Free);
+        EXPECT_FALSE(VolumesOverlap(Part(3820), Matrix3D(), Part(87994), bar));
+    }
+    EXPECT_FALSE(Connects(3820, Matrix3D(), 87994, barAlong(Vector3(0.0f, 1.0f, 0.0f), gripCentre)));
+    EXPECT_FALSE(Connects(3820, Matrix3D(), 87994, barAlong(Vector3(1.0f, 0.0f, 0.0f), gripCentre)));
+}
+
 // The skeleton's spine reaches up into the head and its shoulder rods into the arms'
 // shoulders: neither holds nor blocks anything, so the head and arms go on as on any torso.
 TEST_F(BrickLibraryConnectionTest, SkeletonTakesAHeadAndArms)

@@ -1,3 +1,4 @@
+#include "../BrickMesh/MeshTestSupport.h"
 #include "GeneratedLibrary.h"
 
 #include "Base/Geometry/Intersection.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <sstream>
 #include <utility>
 
@@ -131,6 +133,40 @@ Farthest DeepestHidden(const BrickGeometry& print, const BrickGeometry& part, co
     return deepest;
 }
 
+// What keeps a print's surface from being sound: edges between positions that more than
+// two triangles share or that two triangles run the same way, and triangles of no area.
+struct SurfaceFaults
+{
+    u32 doubledEdges = 0;
+    u32 flatTriangles = 0;
+};
+
+SurfaceFaults FindSurfaceFaults(const BrickGeometry& print)
+{
+    using Key = BrickMeshTest::PointKey;
+    std::map<std::pair<Key, Key>, u32> runs;
+    SurfaceFaults faults;
+    ForEachTriangle(print, [&](const Vector3& a, const Vector3& b, const Vector3& c) {
+        if (Cross(b - a, c - a).GetLength() < 1e-7f)
+            ++faults.flatTriangles;
+        const Key corners[3] = {BrickMeshTest::KeyOf(a), BrickMeshTest::KeyOf(b), BrickMeshTest::KeyOf(c)};
+        for (u32 k = 0; k < 3; ++k)
+            if (corners[k] != corners[(k + 1) % 3])
+                ++runs[{corners[k], corners[(k + 1) % 3]}];
+    });
+    for (const auto& [edge, count] : runs)
+    {
+        const auto back = runs.find({edge.second, edge.first});
+        const u32 against = back == runs.end() ? 0u : back->second;
+        // Each edge once, from its lower end.
+        if (edge.second < edge.first && against > 0)
+            continue;
+        if (count > 1 || count + against > 2)
+            ++faults.doubledEdges;
+    }
+    return faults;
+}
+
 // Catches a print that stands off its part (a flat card in front of a round face, a panel
 // wider than the face it is on) or hides behind it: every point of every decoration surface
 // lies on the part's own mesh, on what one sees of it from the side the print faces, and the
@@ -187,6 +223,36 @@ TEST(BrickLibraryDecorationTest, EverySurfaceLiesOnItsPart)
     }
     EXPECT_GT(surfaces, 0u);
     EXPECT_TRUE(off.str().empty()) << "decoration surfaces off their parts:" << off.str();
+}
+
+// Every print's surface is sound, as a mesh the renderer and the exporters can trust: no
+// edge shared by more than two triangles or run twice the same way (pieces of a print
+// lying over one another), and no triangle without area.
+TEST(BrickLibraryDecorationTest, EverySurfaceIsSound)
+{
+    GeneratedLibrary& library = GeneratedLibrary::Get();
+    ASSERT_TRUE(library.loaded) << library.loadTrace;
+    u32 surfaces = 0;
+    std::ostringstream unsound;
+    for (const BrickDesign& design : LibraryCatalog().GetDesigns())
+    {
+        if (design.decorationSurfaces.IsEmpty())
+            continue;
+        const Primitive& primitive = library.GetPrimitive(design.designID);
+        for (u32 face = 1; face < primitive.GetDecorationFaceCount(); ++face)
+        {
+            RefPointer<BrickGeometry> print =
+                library.database->QueryDecorationFaceGeometry(&primitive, face, 0);
+            ASSERT_TRUE(print) << design.designID << "." << face;
+            ++surfaces;
+            const SurfaceFaults faults = FindSurfaceFaults(*print);
+            if (faults.doubledEdges > 0 || faults.flatTriangles > 0)
+                unsound << " " << design.designID << "." << face << ": " << faults.doubledEdges
+                        << " doubled edges, " << faults.flatTriangles << " triangles of no area;";
+        }
+    }
+    EXPECT_GT(surfaces, 0u);
+    EXPECT_TRUE(unsound.str().empty()) << "unsound decoration surfaces:" << unsound.str();
 }
 
 } // namespace

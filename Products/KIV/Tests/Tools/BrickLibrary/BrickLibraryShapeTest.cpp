@@ -73,6 +73,7 @@ const RealPart ReshapedParts[] = {
     {3815, {-18.0f, -11.0f, -10.0f}, {18.0f, 21.0f, 10.0f}, {1, 0, 0, 0, -1, 0, 0, 0, -1}, {0, 0, 0}},
     {3937, {-20.0f, 2.0f, -10.0f}, {20.0f, 24.0f, 10.0f}, {0, 0, 1, 0, -1, 0, 1, 0, 0}, {0, 24, 0}},
     {3938, {-20.0f, -4.0f, -10.0f}, {20.0f, 16.0f, 10.0f}, {0, 0, 1, 0, -1, 0, 1, 0, 0}, {0, 10, 0}},
+    {3820, {-6.0f, -7.7f, -15.5f}, {6.0f, 4.6f, 13.0f}, {1, 0, 0, 0, 0, -1, 0, 1, 0}, {0, -1.5f, -7.0f}},
 };
 
 // Everyday parts added to the library, measured the same way.
@@ -304,7 +305,12 @@ const Probe Probes[] = {
      Vector3(0.0f, -0.6f, 0.8f), 2.0f},
     {32269, "the web, thinner than the rim", Vector3(2.0f, 0.5f, 0.0f), Vector3(-1.0f, 0.0f, 0.0f), 1.9f},
     {94925, "the web, thinner than the rim", Vector3(2.0f, 0.45f, 0.0f), Vector3(-1.0f, 0.0f, 0.0f), 1.95f},
-    {3820, "the hand open to the front", Vector3(0.0f, -0.2f, 2.0f), Vector3(0.0f, 0.0f, -1.0f), 2.14f},
+    {3820, "the bore open through the grip, turned from the post", Vector3(0.0f, 0.18966f, -1.20823f),
+     Vector3(0.0f, -0.250383f, 0.968147f), -1.0f},
+    {3820, "the grip open between its fingers, round to its back", Vector3(0.0f, -2.05209f, -0.52786f),
+     Vector3(0.0f, 0.968147f, 0.250383f), 2.16f},
+    {3820, "the cuff under the wrist, 6 LDU thick", Vector3(2.0f, 0.24f, -0.04f), Vector3(-1.0f, 0.0f, 0.0f),
+     1.884f},
     {63868, "the clip open away from the plate", Vector3(2.0f, 0.24f, 0.0f), Vector3(-1.0f, 0.0f, 0.0f),
      1.096f},
     {48729, "the clip open at the top", Vector3(0.0f, 2.0f, 0.0f), Down, 2.16f},
