@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Runs check-architecture.py on small trees, and on the repository's own page with one
-library renamed: it reports a library or folder the page names that is gone, a library the
-page does not name, and a row named above what it links.
+library renamed, a name misspelt and a program's row taken out: it reports a library,
+folder, type, function, macro or program the page names that is gone, a library or program
+the page does not name, and a row named above what it links.
 
     check-architecture-test.py [<LinkGraph.tsv of this tree>]
 """
@@ -30,10 +31,14 @@ Libraries include from `Lib/Low`; build with `scripts/build.sh`, into `build/deb
 | `Headers` | `cmake` | precompiled headers |
 | `Probe_<kind>` | `Lib/Probe` | probes, one per `Lib/Probe/<kind>.cpp` |
 | `tool` | `Lib/High` | the tool |
+
+`Low::Run` starts it, `LOW_CHECK` guards it, `Maker<T>` makes its parts and `tool` runs it.
 """
 
 FILES = {
-    "Lib/Low/Low.cpp": "",
+    "Lib/Low/Low.h": "#define LOW_CHECK(x) x\nclass Low\n{\npublic:\n    void Run();\n};\n"
+                     "template <typename T>\nT* Maker();\n",
+    "Lib/Low/Low.cpp": "void Low::Run() {}\n",
     "Lib/High/High.cpp": "",
     "Lib/Probe/a.cpp": "",
     "scripts/build.sh": "",
@@ -102,6 +107,19 @@ class CheckArchitectureTest(unittest.TestCase):
              ["ARCHITECTURE.md:7: no file of the tree is named Bottom.cpp"]),
             ("a pattern that matches nothing", PAGE, None, without_probe,
              ["ARCHITECTURE.md:13: Lib/Probe/<kind>.cpp does not exist"]),
+            ("a class misspelt", PAGE.replace("`Low::Run`", "`Lo::Run`"), None, None,
+             ["ARCHITECTURE.md:16: the sources declare no type Lo (in Lo::Run)"]),
+            ("a function misspelt", PAGE.replace("`Low::Run`", "`Low::Ran`"), None, None,
+             ["ARCHITECTURE.md:16: the sources never spell Low::Ran"]),
+            ("a macro misspelt", PAGE.replace("`LOW_CHECK`", "`LOW_CHEK`"), None, None,
+             ["ARCHITECTURE.md:16: the sources define no macro LOW_CHEK"]),
+            ("a template misspelt", PAGE.replace("`Maker<T>`", "`Make<T>`"), None, None,
+             ["ARCHITECTURE.md:16: the sources declare no template or function Make (in Make<T>)"]),
+            ("a program misspelt in the text", PAGE.replace("and `tool` runs", "and `tol` runs"), None, None,
+             ["ARCHITECTURE.md:16: tol names nothing of the tree or the build"]),
+            ("a program without a row", PAGE,
+             graph_lines(extra=[("other", "EXECUTABLE", "{root}/Lib/High", "Other.cpp", "High", "")]), None,
+             ["names no row for the program other (Lib/High)"]),
             ("a row whose folder is gone", PAGE.replace("| `tool` | `Lib/High` |", "| `tool` | `Lib/Tool` |"), None,
              None, ["ARCHITECTURE.md:14: tool is given no folder that exists",
                     "ARCHITECTURE.md:14: tool is built in Lib/High, not in Lib/Tool"]),
@@ -125,6 +143,20 @@ class CheckArchitectureTest(unittest.TestCase):
         self.assertEqual(result.returncode, 1, result.stdout)
         self.assertIn("HBKStore is no target of the build", result.stdout)
         self.assertIn("names no row for the library HBKStorage (HBK/Source/Storage)", result.stdout)
+
+    @unittest.skipUnless(LINK_GRAPH, "needs the build's link graph")
+    def test_the_repository_page_with_a_misspelt_name_and_a_program_without_its_row_fails(self):
+        with open(os.path.join(REPOSITORY, "ARCHITECTURE.md"), encoding="utf-8") as page:
+            text = page.read()
+        row = next(line for line in text.splitlines() if line.startswith("| `qbz-metadata` |"))
+        self.assertIn("`ModelLoaderQBZML5`", text)
+        with tempfile.TemporaryDirectory() as folder:
+            changed = os.path.join(folder, "ARCHITECTURE.md")
+            write(changed, text.replace(row + "\n", "").replace("`ModelLoaderQBZML5`", "`ModelLoaderQBZML6`"))
+            result = run_checker(REPOSITORY, LINK_GRAPH, changed)
+        self.assertEqual(result.returncode, 1, result.stdout)
+        self.assertIn("ModelLoaderQBZML6 names nothing of the tree or the build", result.stdout)
+        self.assertIn("names no row for the program qbz-metadata (Products/KIV/Plugins)", result.stdout)
 
 
 if __name__ == "__main__":

@@ -262,8 +262,6 @@ int StartupSequence::Run()
             return kStartFailed;
     }
     FinishStartUp();
-    if (HasModelArgument() && !IsTerminationRequested())
-        LoadModel(remainingArguments[1]);
     if (IsTerminationRequested())
         return QuitDuringStartUp();
 
@@ -546,7 +544,7 @@ void StartupSequence::FinishStartUp()
         startHelp = Make<ShowStartHelpCommand>(editMode.Get());
     startupCommand = Make<StartupDelayedCommand>(true, editMode.Get(), nullptr, startHelp.Get());
     if (HasModelArgument())
-        startupCommand->SetModelOpenedByStartUp();
+        startupCommand->SetFileToOpen(modelFile);
     // Quit, the About box, the preferences and drops work from now on.
     if (modalRaised)
         window->SetModal(false);
@@ -574,22 +572,14 @@ void StartupSequence::Tick()
         if (startMode)
             startMode->SetAborted(true);
         // A load stops at once rather than being waited for.
-        if (modelLoad.IsRunning())
+        if (application->IsLoadRunning())
         {
             Trace(String("Model load: stopping"));
-            view->AbortLoad();
+            application->StopLoad();
         }
         application->Quit(0);
         return;
     }
-    ReportCommandLineModel();
-    // The load's report waits for the read's alerts, which the heartbeat ticks inside: File >
-    // Open tells of the read first.
-    const bool readTold = !reportingRead && !unreportedRead;
-    if (modelLoad.IsRunning() && !view->IsLoading() && readTold)
-        FinishLoad();
-    else if (modelLoad.IsRunning())
-        TraceScenePhase(view->GetLoadState());
     OpenSoundOnceShown();
 }
 
@@ -631,12 +621,11 @@ void StartupSequence::OnWindowClosed()
 void StartupSequence::TearDown()
 {
     // The reading threads use the brick library and the platform's image readers, which go
-    // below.
-    if (modelRead.valid())
-        modelRead.wait();
-    // A quit before the first tick leaves the read untold; its paths hold folders of the
-    // storage, which goes below.
-    unreportedRead.reset();
+    // below; a quit before the first tick leaves the command line's read unused. Its path
+    // holds folders of the storage, which goes below too.
+    if (application)
+        application->DropModelFileReadAhead();
+    modelFile = Path();
     ImageFilePrefetch::Get().Clear();
     if (!application)
         return;
@@ -645,12 +634,7 @@ void StartupSequence::TearDown()
     if (heartbeat)
         heartbeat->Disconnect();
     heartbeat = nullptr;
-    if (view && modelLoad.IsRunning())
-    {
-        view->AbortLoad();
-        // OnLoadFinished waits for the thread, which stops at its next check.
-        FinishLoad();
-    }
+    application->StopLoad();
     if (windowEvents)
         windowEvents->Disconnect();
     windowEvents = nullptr;

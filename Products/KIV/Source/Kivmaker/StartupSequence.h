@@ -8,14 +8,11 @@
 #include "KIVLib/Application/InterfaceScripts.h"
 #include "KIVLib/Application/KIVApplication.h"
 #include "KIVLib/Core/KIVErrorHandler.h"
-#include "KIVLib/Core/ModelLoadLifecycle.h"
 #include "Platform/Qt/ApplicationStartup.h"
 #include "Storage/Path.h"
 
 #include <chrono>
-#include <future>
 #include <optional>
-#include <string>
 
 namespace VARO {
 
@@ -36,7 +33,6 @@ class OpenGLRender;
 class RenderControlManager;
 class StartMode;
 class StartupDelayedCommand;
-class StorageScene2;
 class UndoManager;
 class UpdateObserver;
 class ViewMode;
@@ -45,7 +41,7 @@ class WindowObserver;
 // The program's body: builds the running system in a fixed order (preferences, application
 // object, window and renderer, scripts, cursor, the start screen, scene manager and building
 // view, the interface the scripts make), runs the main loop and tears everything down in
-// reverse. A model named on the command line is loaded into the view once it exists.
+// reverse. A model named on the command line opens once the edit screen is up.
 class StartupSequence : public ApplicationStartup, public BrickConnectSceneManagerHost
 {
 public:
@@ -121,55 +117,21 @@ private:
     void TearDown();
     void UnregisterErrorHandler();
 
-    // The model named on the command line (StartupSequenceModelLoading.cpp), read on a thread
-    // of its own from the moment the brick library is there while the interface is made.
-    struct ModelRead
-    {
-        // Read as File > Open reads it.
-        KIVApplication::ModelFileRead file;
-        // The file in the program's form.
-        Path path;
-        // The program path of a model of the program's own format; empty otherwise.
-        String documentFile;
-        // Why it could not be read, for the console.
-        std::string failure;
-    };
-    static ModelRead ReadModel(const String& nativePath, BrickDatabase* database);
+    // The model named on the command line (StartupSequenceModelLoading.cpp): read ahead from
+    // the moment the brick library is there, while the interface is made, and opened by the
+    // start-up command as File > Open opens a file.
     bool StartReadingModel();
-    // The command line's model once read; waits for the reading thread.
-    ModelRead TakeReadModel(const String& nativePath);
-    // Puts every brick of the model into the palette, so the load finds each of them there;
-    // false when the program is asked to quit meanwhile.
-    bool FillPaletteFromModel(const StorageScene2& model);
-    void LoadModel(const String& nativePath);
-    // What File > Open tells of the command line's model, told once the edit screen is up; a
-    // model of an older version goes the desktop's open way, with its question.
-    void ReportCommandLineModel();
-    void FinishLoad();
-    // The loaded model's file becomes the document: the title names it and Save writes it.
-    void OpenAsDocument(const String& file);
-    void TraceScenePhase(u32 progress);
 
     const BasicArray<String>& commandLine;
     // The command line less the option pairs the preferences took.
     BasicArray<String> remainingArguments;
     bool roundEdges = false;
-    ModelLoadLifecycle modelLoad;
     bool modalRaised = false;
-    const char* lastScenePhase = nullptr;
-    // The program path of the command line's model while it loads, when it is a document of
-    // the program's own format; empty otherwise.
-    String documentFile;
-    std::future<ModelRead> modelRead;
+    // The command line's model, the file StartReadingModel reads ahead.
+    Path modelFile;
     KIVErrorHandler errorHandler;
     ErrorRoot* errorRoot = nullptr;
     RefPointer<KIVApplication> application;
-    // The read of the command line's model until the user has been told of it.
-    std::optional<ModelRead> unreportedRead;
-    // True while its alerts are up: the heartbeat ticks on inside them.
-    bool reportingRead = false;
-    // What the load's report needs of the read.
-    bool storedGuide = false;
     RefPointer<KIVWindow> window;
     RefPointer<OpenGLRender> render;
     RefPointer<RenderControlManager> controls;

@@ -20,8 +20,10 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 // The built program with its test hooks on a fresh user data folder, driven from a test: the
 // file and print panels are answered by the scripts' panel answers, alerts, progress dialogs
@@ -91,6 +93,20 @@ inline std::map<std::string, std::string> EnglishTexts()
             texts[line.substr(0, tab)] = line.substr(tab + 1);
     }
     return texts;
+}
+
+// Every "Alert: " the program wrote, title and message, in order.
+inline std::vector<std::string> AlertsIn(const std::string& errors)
+{
+    std::vector<std::string> alerts;
+    const std::string marker = "Alert: ";
+    for (std::size_t at = errors.find(marker); at != std::string::npos; at = errors.find(marker, at + 1))
+    {
+        const std::size_t titleEnd = errors.find('\n', at);
+        const std::size_t messageEnd = titleEnd == std::string::npos ? titleEnd : errors.find('\n', titleEnd + 1);
+        alerts.push_back(errors.substr(at, messageEnd == std::string::npos ? std::string::npos : messageEnd - at));
+    }
+    return alerts;
 }
 
 // A member of a zip archive as bytes; empty when the archive or the member cannot be read.
@@ -222,6 +238,15 @@ protected:
     {
         Run("return true");
         Run("return true");
+    }
+
+    // The bricks the view holds once a load has ended and its bricks are drawn; -1 before.
+    int LoadedBricks()
+    {
+        std::istringstream answer(Run("return KIV.sceneControl:CountLoadedBricks() or -1"));
+        int count = -1;
+        answer >> count;
+        return count;
     }
 
     bool WaitForFile(const std::string& path, const std::string& ending)

@@ -505,20 +505,6 @@ TEST_F(KivmakerGuiTest, InDeveloperModeTheConsoleKeyShowsAndHidesTheConsole)
     ExpectCleanExit();
 }
 
-// Every "Alert: " the program wrote, title and message, in order.
-std::vector<std::string> AlertsIn(const std::string& errors)
-{
-    std::vector<std::string> alerts;
-    const std::string marker = "Alert: ";
-    for (std::size_t at = errors.find(marker); at != std::string::npos; at = errors.find(marker, at + 1))
-    {
-        const std::size_t titleEnd = errors.find('\n', at);
-        const std::size_t messageEnd = titleEnd == std::string::npos ? titleEnd : errors.find('\n', titleEnd + 1);
-        alerts.push_back(errors.substr(at, messageEnd == std::string::npos ? std::string::npos : messageEnd - at));
-    }
-    return alerts;
-}
-
 // A file named on the command line, as the desktop names it to open it, gets exactly the
 // alerts File > Open gives for it, each with its true reason; the reasons also go to the
 // error output. A file that does not open leaves the empty view; a good one gets no alert.
@@ -615,7 +601,7 @@ TEST_F(KivmakerGuiTest, AFileNamedOnTheCommandLineGetsTheAlertsFileOpenGives)
             EXPECT_TRUE(WaitForError(entry.alerts.back())) << errors;
             ExpectEmptyViewThenCloseIt();
         }
-        EXPECT_EQ(AlertsIn(errors), entry.alerts) << errors;
+        EXPECT_EQ(Testing::AlertsIn(errors), entry.alerts) << errors;
         if (!entry.console.empty())
         {
             EXPECT_NE(errors.find(entry.console), std::string::npos) << errors;
@@ -683,7 +669,6 @@ TEST_F(KivmakerGuiTest, AQuitRequestDuringTheStartOrALoadEndsItSoonAndCleanly)
         // As soon as the window shows, long before the start-up is over.
         {"", false},
         {"Model load: reading", false},
-        {"Model load: matching the bricks", false},
         {"Model load: making the bricks", true},
         {"Model load: testing for collisions", true},
         {"Model load: connecting the bricks", true},

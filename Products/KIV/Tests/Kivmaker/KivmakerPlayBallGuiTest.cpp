@@ -87,15 +87,6 @@ protected:
         return Testing::QBZML5Document(model);
     }
 
-    // The bricks the view holds once a load has ended; -1 while it still loads.
-    int LoadedBricks()
-    {
-        std::istringstream answer(Run("return KIV.sceneControl:CountLoadedBricks() or -1"));
-        int count = -1;
-        answer >> count;
-        return count;
-    }
-
     // Waits until the view holds `count` bricks, or a load's report or failure shows.
     bool WaitForBricksOrAnAlert(int count, std::size_t alertsFrom)
     {

@@ -31,6 +31,9 @@
 #include "Storage/Path.h"
 #include "UI/ControlKitServices.h"
 
+#include <functional>
+#include <future>
+
 namespace VARO {
 
 class BitmapMask;
@@ -159,10 +162,21 @@ public:
         RefPointer<ModelLoader> loader;
     };
 
-    // Model files (KIVApplicationModelFiles.cpp). Null asks with the open panel.
+    // Model files (KIVApplicationModelFiles.cpp). The one way from a file's name to the open
+    // document, whoever names the file (File > Open, the command line, the desktop, a drop):
+    // null asks with the open panel.
     bool LoadModelFile(const Path* path);
     // Reads as File > Open does; the stored model's bricks are checked against the database.
     static ModelFileRead ReadModelFile(const Path& path, BrickDatabase* database);
+    // Starts reading the file on a thread of its own while the program does other things;
+    // the next LoadModelFile of that file takes this read. whenRead, when given, is called
+    // on the reading thread with what the read found.
+    void ReadModelFileAhead(const Path& path, BrickDatabase* database,
+                            std::function<void(const ModelFileRead&)> whenRead = {});
+    // Waits for a read started ahead and lets it go unused.
+    void DropModelFileReadAhead();
+    // Stops a running load and finishes it now: the program is quitting.
+    void StopLoad();
     // The alerts File > Open gives for what a read found.
     void ReportModelFileRead(const ModelFileRead& read);
     // otherFormat: the file is an LDraw model, read into storedModel to open untitled.
@@ -313,6 +327,14 @@ private:
     void DisconnectAll();
     void ShowSaveError(const String& message, const String& title, ModalControl* dialogToClose);
     void FinishLoad();
+    // The document a finished load leaves: the file's when it loaded from one of the program's
+    // own format; untitled and changed when no such file holds the model; untitled when
+    // nothing loaded.
+    void SettleDocumentAfterLoad(bool loaded);
+    // The read started ahead for this file, or a read made now.
+    ModelFileRead TakeModelFileRead(const Path& path);
+    // For developers and for tests that stop a load in a given phase: traced once a phase.
+    void TraceLoadPhase(const char* phase);
     void StartWatchingLoad(const char* progressText);
     void StartImport(StorageScene2* model);
     void StoreRecentModels();
@@ -334,6 +356,9 @@ private:
     u32 untitledCounter = 0;
     RefPointer<ModelLoaderHandler> loadHandler;
     ModelLoadLifecycle modelLoad;
+    const char* lastLoadPhase = nullptr;
+    Path readAheadPath;
+    std::future<ModelFileRead> readAhead;
     bool importing = false;
     bool editModeActive = false;
     bool forceSave = false;

@@ -2,6 +2,7 @@
 #include "Base/MainUpdater.h"
 #include "Base/ObjectFactory.h"
 #include "Base/Platform.h"
+#include "Base/TraceHook.h"
 #include "Base/Version.h"
 #include "BrickDatabase/BrickDatabase.h"
 #include "Connectivity/Brick.h"
@@ -19,6 +20,7 @@
 #include "ModelIO/ModelSaverQBZML5.h"
 #include "ModelIO/StoredModelValidator.h"
 #include "Platform/Qt/FilePanels.h"
+#include "Platform/Qt/OpenGLWindow.h"
 #include "Resources/LocalizedString.h"
 #include "Storage/Directory.h"
 #include "Storage/File.h"
@@ -30,6 +32,8 @@
 #include "UI/ProgressBarDialog.h"
 
 #include <algorithm>
+#include <future>
+#include <utility>
 
 namespace VARO {
 
@@ -274,9 +278,44 @@ void KIVApplication::ReportModelFileRead(const ModelFileRead& read)
         KIVUtilities::Get()->ShowLoaderErrors(read.loader.Get());
 }
 
+void KIVApplication::ReadModelFileAhead(const Path& path, BrickDatabase* database,
+                                        std::function<void(const ModelFileRead&)> whenRead)
+{
+    DropModelFileReadAhead();
+    readAheadPath = path;
+    readAhead = std::async(std::launch::async, [path, database, whenRead = std::move(whenRead)] {
+        ModelFileRead read = ReadModelFile(path, database);
+        if (whenRead)
+            whenRead(read);
+        return read;
+    });
+}
+
+void KIVApplication::DropModelFileReadAhead()
+{
+    if (readAhead.valid())
+        readAhead.get();
+    readAheadPath = Path();
+}
+
+KIVApplication::ModelFileRead KIVApplication::TakeModelFileRead(const Path& path)
+{
+    // A read ahead of another file is of no use any longer.
+    const bool readAheadForThis = readAhead.valid() && readAheadPath.GetString(true) == path.GetString(true);
+    if (!readAheadForThis)
+    {
+        DropModelFileReadAhead();
+        return ReadModelFile(path, ModelDatabase());
+    }
+    ModelFileRead read = readAhead.get();
+    readAheadPath = Path();
+    return read;
+}
+
 bool KIVApplication::TryLoadModelFile(const Path& path, bool& oldFormat, bool& otherFormat)
 {
-    const ModelFileRead read = ReadModelFile(path, ModelDatabase());
+    Trace(String("Model load: reading"));
+    const ModelFileRead read = TakeModelFileRead(path);
     oldFormat = read.oldFormat;
     otherFormat = read.otherFormat;
     ReportModelFileRead(read);
@@ -376,6 +415,7 @@ void KIVApplication::StartWatchingLoad(const char* progressText)
     // Every way in refuses while a load runs: one load is watched at a time.
     [[maybe_unused]] const bool begun = modelLoad.Begin();
     VARO_ASSERT(begun, "a load is watched while another one runs");
+    lastLoadPhase = nullptr;
     UpdateObserver::Connect(MainUpdater::Get().Get());
     if (progressDialog)
     {
@@ -397,16 +437,40 @@ void KIVApplication::Update()
         loadHandler->AbortLoad();
     if (loadHandler->IsLoading())
     {
+        const u32 progress = loadHandler->GetLoadState();
         if (progressDialog)
-            progressDialog->SetProgress(static_cast<float>(loadHandler->GetLoadState()), 100.0f);
+            progressDialog->SetProgress(static_cast<float>(progress), 100.0f);
+        // The load reports 0 to 25 while it makes the bricks, then the batch insertion's phases.
+        TraceLoadPhase(progress < 25   ? "Model load: making the bricks"
+                       : progress < 50 ? "Model load: testing for collisions"
+                       : progress < 75 ? "Model load: connecting the bricks"
+                                       : "Model load: building the physics");
         return;
     }
     FinishLoad();
 }
 
+void KIVApplication::TraceLoadPhase(const char* phase)
+{
+    if (phase != lastLoadPhase)
+        Trace(String(phase));
+    lastLoadPhase = phase;
+}
+
+void KIVApplication::StopLoad()
+{
+    if (!modelLoad.IsRunning())
+        return;
+    if (loadHandler && !loadHandler->IsLoadAborted())
+        loadHandler->AbortLoad();
+    // The view's OnLoadFinished waits for the thread, which stops at its next check.
+    FinishLoad();
+}
+
 void KIVApplication::FinishLoad()
 {
-    VARO_ASSERT(loadHandler && !loadHandler->IsLoading(),
+    // A stopped load may end before its thread has: the handler's OnLoadFinished waits for it.
+    VARO_ASSERT(loadHandler && (!loadHandler->IsLoading() || loadHandler->IsLoadAborted()),
                 "a load is finished while its thread still fills the scene");
     UpdateObserver::Disconnect();
     [[maybe_unused]] const bool ended = modelLoad.End();
@@ -416,29 +480,17 @@ void KIVApplication::FinishLoad()
     const bool storedGuide = storedModel && !storedModel->buildingInstructions.IsEmpty();
     storedModel = nullptr;
     const RefPointer<ModelLoaderHandler> handler = loadHandler;
+    // The loaded bricks may get their vertex buffers now, outside any paint.
+    if (auto* window = dynamic_cast<OpenGLWindow*>(mainWindow.Get()))
+        window->MakeRenderContextCurrent();
     handler->OnLoadFinished();
     // The read model and the load's own temporaries are gone by now.
     Platform::ReturnFreedMemory();
     BrickConnectSceneControl* view = GetBuildingView();
     const bool aborted = handler->IsLoadAborted();
     const bool loaded = !aborted && handler->HasLoadedModel();
-    const bool named = pendingPath.GetDirectory() || !pendingPath.GetName().IsEmpty();
-    if (loaded && !importing && named)
-    {
-        SetDocumentPath(pendingPath);
-        AddRecentModel(pendingPath);
-        pendingPath = Path();
-    }
-    else if (loaded && view)
-    {
-        view->SetModified(true);
-    }
-    else if (!importing)
-    {
-        // An aborted or failed load leaves nothing that belongs to the file it named.
-        SetDocumentPath(Path());
-        pendingPath = Path();
-    }
+    Trace(String(loaded ? "Model load: done" : "Model load: stopped, the scene is empty"));
+    SettleDocumentAfterLoad(loaded);
     if (!aborted)
     {
         if (pauseSound)
@@ -449,6 +501,32 @@ void KIVApplication::FinishLoad()
     }
     if (view)
         view->SetFocus(true);
+}
+
+void KIVApplication::SettleDocumentAfterLoad(bool loaded)
+{
+    BrickConnectSceneControl* view = GetBuildingView();
+    const bool named = pendingPath.GetDirectory() || !pendingPath.GetName().IsEmpty();
+    if (loaded && !importing && named)
+    {
+        SetDocumentPath(pendingPath);
+        AddRecentModel(pendingPath);
+        pendingPath = Path();
+        if (view)
+            view->SetModified(false);
+    }
+    else if (loaded && view)
+    {
+        // An import, or a model that no file of the program's own format holds: closing it
+        // asks whether to save it.
+        view->SetModified(true);
+    }
+    else if (!importing)
+    {
+        // An aborted or failed load leaves nothing that belongs to the file it named.
+        SetDocumentPath(Path());
+        pendingPath = Path();
+    }
 }
 
 void KIVApplication::ShowLoadReport(const ModelLoadCounts& counts)

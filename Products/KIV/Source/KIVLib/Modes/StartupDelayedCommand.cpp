@@ -48,8 +48,6 @@ void StartupDelayedCommand::Do()
     EndMainWindowModality();
     if (editMode)
         editMode->Enter();
-    if (modelOpenedByStartUp)
-        return;
     if (Application* application = Application::Get())
         application->NewDocument();
     OpenFirstModel();
@@ -75,7 +73,7 @@ void StartupDelayedCommand::EndMainWindowModality()
 
 void StartupDelayedCommand::OpenFirstModel()
 {
-    if (OpenPendingFile())
+    if (OpenGivenFile() || OpenPendingFile())
         return;
     if (ReadBoolPreferenceStartupDelayedCommand("LoadMostRecentModel", false))
     {
@@ -84,6 +82,15 @@ void StartupDelayedCommand::OpenFirstModel()
     }
     if (ReadBoolPreferenceStartupDelayedCommand("ShowStartHelp", true) && startHelp)
         startHelp->Do();
+}
+
+bool StartupDelayedCommand::OpenGivenFile() const
+{
+    if (!hasFileToOpen)
+        return false;
+    if (Application* application = Application::Get())
+        application->OpenFile(fileToOpen);
+    return true;
 }
 
 bool StartupDelayedCommand::OpenPendingFile()

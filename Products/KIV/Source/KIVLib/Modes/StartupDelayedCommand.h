@@ -2,14 +2,16 @@
 
 #include "Base/DelayedCommand.h"
 #include "Base/RefPointer.h"
+#include "Storage/Path.h"
 
 namespace VARO {
 
 class Mode;
 
 // Finishes the start-up on the first tick of the main run loop: takes the start screen
-// down, enters the edit mode, starts an empty model and then opens the file the desktop
-// asked for, or the most recent model, or shows the start help.
+// down, enters the edit mode, starts an empty model and then opens the file named on the
+// command line or the one the desktop asked for, or the most recent model, or shows the start
+// help.
 class StartupDelayedCommand : public DelayedCommand
 {
 public:
@@ -19,14 +21,19 @@ public:
     ~StartupDelayedCommand() override;
 
     void Do() override;
-    // The start-up opens the model named on the command line itself: no new model, and
-    // nothing else to open or show.
-    void SetModelOpenedByStartUp() { modelOpenedByStartUp = true; }
+    // The file named on the command line: opened as the file the desktop asked for is, in
+    // its place.
+    void SetFileToOpen(const Path& path)
+    {
+        fileToOpen = path;
+        hasFileToOpen = true;
+    }
 
 private:
     void LeaveStartScreen();
     static void EndMainWindowModality();
     void OpenFirstModel();
+    bool OpenGivenFile() const;
     static bool OpenPendingFile();
     static void OpenMostRecentModel();
 
@@ -34,7 +41,8 @@ private:
     Mode* editMode;
     RefPointer<Mode> startMode;
     RefPointer<Command> startHelp;
-    bool modelOpenedByStartUp = false;
+    Path fileToOpen;
+    bool hasFileToOpen = false;
 };
 
 } // namespace VARO

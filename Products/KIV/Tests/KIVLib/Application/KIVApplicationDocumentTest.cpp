@@ -444,7 +444,7 @@ TEST_F(KIVApplicationDocumentTest, PartsAnLDrawFileLeavesOutAreReportedAfterItLo
     EXPECT_EQ(scene->GetBricks().GetSize(), 1u);
 }
 
-// A file read as the command line reads it and the same file opened with File > Open get one
+// A file read ahead as the command line's is and the same file opened with File > Open get one
 // report: the counts travel with the read model to the load that reports them. The LDraw file
 // holds a brick the palette has, a part no mapping names, an assembly the library lacks whose
 // arm is turned across its hinge, the brick printed, and the brick in LDraw's main colour; the
@@ -487,18 +487,11 @@ TEST_F(KIVApplicationDocumentTest, BothWaysOfOpeningAFileReportTheSameCounts)
         const Path path = PathOf(Native(test.file));
         const std::vector<std::string> expected{test.report};
 
-        // The command line: the file is read on a thread of its own, the view loads the read
-        // model, and the report follows the load.
-        const KIVApplication::ModelFileRead read =
-            std::async(std::launch::async, &KIVApplication::ReadModelFile, path, database.Get()).get();
-        ASSERT_TRUE(read.model);
-        view->OnLoadStarted(read.model.Get());
-        for (int tick = 0; tick < 30000 && view->IsLoading(); ++tick)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        ASSERT_FALSE(view->IsLoading());
-        view->OnLoadFinished();
+        // The command line: the file is read ahead on a thread of its own, then opened.
         application->messages.clear();
-        application->ShowLoadReport(view->GetLoadCounts());
+        application->ReadModelFileAhead(path, database.Get());
+        ASSERT_TRUE(application->LoadModelFile(&path));
+        ASSERT_TRUE(WaitForLoad());
         EXPECT_EQ(application->messages, expected) << "the command line";
 
         // The model is let go without the question whether to save it.

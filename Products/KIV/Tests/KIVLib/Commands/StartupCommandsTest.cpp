@@ -188,12 +188,16 @@ TEST(StartupDelayedCommandTest, EachLaunchEndsInItsOwnFirstModel)
     }
 }
 
-TEST(StartupDelayedCommandTest, AModelTheStartUpOpensItselfIsNeitherReplacedNorJoined)
+// The file named on the command line opens as the desktop's file does, after the new model,
+// in place of the desktop's file, the most recent model and the start help.
+TEST(StartupDelayedCommandTest, AFileNamedOnTheCommandLineOpensInPlaceOfEveryOther)
 {
-    Launch launch({"command line", nullptr, "1", "1", "file/tmp/recent.qbz", true, {}});
-    launch.command->SetModelOpenedByStartUp();
+    Launch launch({"command line", "/tmp/given.qbz", "1", "1", "file/tmp/recent.qbz", true, {}});
+    Path named;
+    ASSERT_TRUE(named.Append(String("file/tmp/named.qbz")));
+    launch.command->SetFileToOpen(named);
     MainUpdater::Get()->Update();
-    EXPECT_EQ(launch.lines, (std::vector<std::string>{"exit:start", "enter:edit"}));
+    EXPECT_EQ(launch.lines, (std::vector<std::string>{"exit:start", "enter:edit", "new", "open:file/tmp/named.qbz"}));
 }
 
 TEST(StartupDelayedCommandTest, ReleasedBeforeTheFirstTickItNeverRuns)
