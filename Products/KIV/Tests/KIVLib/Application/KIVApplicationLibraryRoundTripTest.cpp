@@ -11,8 +11,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -95,6 +97,36 @@ bool HasAPartOfSeveralBones(const std::string& brick)
         part = next;
     }
     return false;
+}
+
+// Whether two descriptions say the same, numbers read as numbers: a place computed again after
+// a save may differ from the first in a float's last bit, which can turn the third decimal.
+bool SameDescription(const std::string& expected, const std::string& actual)
+{
+    std::istringstream expectedWords(expected);
+    std::istringstream actualWords(actual);
+    std::string left;
+    std::string right;
+    while (expectedWords >> left)
+    {
+        if (!(actualWords >> right))
+            return false;
+        if (left == right)
+            continue;
+        char* leftEnd = nullptr;
+        char* rightEnd = nullptr;
+        const double leftValue = std::strtod(left.c_str(), &leftEnd);
+        const double rightValue = std::strtod(right.c_str(), &rightEnd);
+        if (*leftEnd != '\0' || *rightEnd != '\0' || !(std::fabs(leftValue - rightValue) <= 0.0015))
+            return false;
+    }
+    return !(actualWords >> right);
+}
+
+bool SameDescriptions(const std::vector<std::string>& expected, const std::vector<std::string>& actual)
+{
+    return expected.size() == actual.size() &&
+           std::equal(expected.begin(), expected.end(), actual.begin(), SameDescription);
 }
 
 // The lines of one list that the other lacks, for a readable failure.
@@ -277,13 +309,13 @@ TEST_F(LibraryRoundTripTest, EveryBrickOnOfferComesBackTheSameThroughBothSaversA
         ASSERT_NO_FATAL_FAILURE(SaveAs(first, format.filter));
         ASSERT_NO_FATAL_FAILURE(Open(first));
         const std::vector<std::string> opened = DescribeView();
-        EXPECT_TRUE(opened == built) << Difference(built, opened);
+        EXPECT_TRUE(SameDescriptions(built, opened)) << Difference(built, opened);
         EXPECT_TRUE(application->messages.empty()) << application->messages.front();
 
         ASSERT_NO_FATAL_FAILURE(SaveAs(second, format.filter));
         ASSERT_NO_FATAL_FAILURE(Open(second));
         const std::vector<std::string> reopened = DescribeView();
-        EXPECT_TRUE(reopened == built) << Difference(built, reopened);
+        EXPECT_TRUE(SameDescriptions(built, reopened)) << Difference(built, reopened);
         EXPECT_TRUE(application->messages.empty()) << application->messages.front();
         application->messages.clear();
     }
