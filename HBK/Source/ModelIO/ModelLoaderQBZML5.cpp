@@ -1,25 +1,19 @@
 #include "ModelIO/ModelLoaderQBZML5.h"
 
-#include "Base/ParseFloatASCII.h"
 #include "Base/ValueText.h"
 #include "BrickDatabase/BrickDatabase.h"
 #include "BrickDatabase/Primitive.h"
-#include "BrickDatabase/XMLAttributeReaders.h"
 #include "ModelIO/ModelLoaderError.h"
-#include "ModelIO/ModelXMLAttributeReaders.h"
 #include "ModelIO/QBZML5AssemblyJoin.h"
 #include "ModelIO/QBZML5BrickSplit.h"
 #include "ModelIO/QBZML5DesignReplacement.h"
 #include "ModelIO/QBZML5PlacementCorrection.h"
 #include "ModelIO/QBZML5Tester.h"
+#include "ModelIO/QBZML5ValueReader.h"
 #include "ModelIO/StoredPartCompletion.h"
 #include "Resources/XMLDOMAString.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstring>
-#include <numbers>
-#include <string>
 
 namespace VARO {
 
@@ -27,6 +21,7 @@ namespace {
 
 using Element = XMLDOMNodeAString;
 using Scene = StorageScene2;
+using Values = QBZML5ValueReader;
 
 bool BytesAre(const AString& bytes, const char* text)
 {
@@ -44,240 +39,6 @@ bool NameIs(const Element& element, const char* name)
 const Element* FindChild(const Element& element, const char* name)
 {
     return element.FindChild(name);
-}
-
-bool GetNumber(const Element& element, const char* name, u32& value)
-{
-    return GetXMLAttributeULong(element, name, value);
-}
-
-// Leaves `text` as it was when the attribute is missing.
-void GetText(const Element& element, const char* name, String& text)
-{
-    if (const AString* value = element.FindAttribute(name))
-        element.DecodeText(*value, text);
-}
-
-void GetFloat(const Element& element, const char* name, float& value)
-{
-    GetXMLAttributeFloat(element, name, value);
-}
-
-bool GetBool(const Element& element, const char* name, bool& value)
-{
-    return GetXMLAttributeBool(element, name, value);
-}
-
-// Reads `count` comma-separated floats. A field that does not parse (or is not finite)
-// leaves its target as it was, and the fields after it still reach their own targets.
-void ReadFloatsAt(const String& text, float* const* targets, u32 count)
-{
-    u32 position = 0;
-    for (u32 i = 0; i < count; ++i)
-    {
-        float value = 0.0f;
-        if (text.ParseFloat(value, position) && std::isfinite(value))
-            *targets[i] = value;
-        else
-            position = std::min(text.Find(UniChar(u','), position), text.GetLength());
-        if (position < text.GetLength())
-            ++position;
-    }
-}
-
-// As ReadFloatsAt on the text of the bytes. Every bone of a model holds such a list, so
-// ASCII, one character a byte, is read in place.
-void ReadFloatsAt(const AString& bytes, float* const* targets, u32 count)
-{
-    const char* const data = bytes.GetData();
-    const u32 length = bytes.GetLength();
-    if (!std::all_of(data, data + length, [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-    {
-        ReadFloatsAt(String(bytes), targets, count);
-        return;
-    }
-    u32 position = 0;
-    for (u32 i = 0; i < count; ++i)
-    {
-        float value = 0.0f;
-        if (ParseFloatASCII(data, length, value, position) && std::isfinite(value))
-            *targets[i] = value;
-        else
-            position = static_cast<u32>(std::find(data + std::min(position, length), data + length, ',') - data);
-        if (position < length)
-            ++position;
-    }
-}
-
-// A vector as one attribute "x,y,z", or else as the attributes with the suffixes x, y, z.
-void ReadVector(const Element& element, const char* name, Vector3& vector)
-{
-    if (const AString* bytes = element.FindAttribute(name))
-    {
-        float* const targets[] = {&vector.x, &vector.y, &vector.z};
-        ReadFloatsAt(*bytes, targets, 3);
-        return;
-    }
-    const char suffixes[] = {'x', 'y', 'z'};
-    float* const targets[] = {&vector.x, &vector.y, &vector.z};
-    std::string componentName(name);
-    componentName.push_back('x');
-    for (u32 i = 0; i < 3; ++i)
-    {
-        componentName.back() = suffixes[i];
-        GetXMLAttributeFloat(element, componentName.c_str(), *targets[i]);
-    }
-}
-
-// Twelve numbers (the three axes, then the translation) or else the older angle, axis and
-// translation. The axes are then scaled to length 1; a matrix with a zero axis keeps only
-// its translation.
-void ReadTransformation(const Element& element, Matrix3D& matrix)
-{
-    if (const AString* bytes = element.FindAttribute("transformation"))
-    {
-        float* m = matrix.m;
-        float* const targets[] = {&m[0], &m[1], &m[2], &m[4], &m[5], &m[6], &m[8], &m[9], &m[10], &m[12], &m[13], &m[14]};
-        ReadFloatsAt(*bytes, targets, 12);
-        m[3] = m[7] = m[11] = 0.0f;
-        m[15] = 1.0f;
-    }
-    else
-    {
-        float angle = 0.0f;
-        GetFloat(element, "angle", angle);
-        angle *= static_cast<float>(std::numbers::pi / 180.0);
-        Vector3 axis(0.0f, 1.0f, 0.0f);
-        Vector3 translation;
-        ReadVector(element, "a", axis);
-        ReadVector(element, "t", translation);
-        if (!axis.IsZero() && angle != 0.0f)
-        {
-            matrix.SetRotation(axis, angle);
-            matrix.SetTranslation(translation);
-        }
-        else
-            matrix.SetTranslationMatrix(translation);
-    }
-    if (!matrix.NormalizeAxes())
-    {
-        const Vector3 translation = matrix.GetTranslation();
-        matrix.SetTranslationMatrix(translation);
-    }
-}
-
-bool IsListWhitespace(char c)
-{
-    return c == '\t' || c == ' ' || c == '\n' || c == '\r';
-}
-
-// One field of a number list, read as String::ParseUInt32 reads text: the number begins at
-// the first sign or digit, white space may follow the sign, and what follows the digits is
-// ignored. Lists are long, so ASCII fields are read in place; a field with other bytes is
-// read as text, to keep the text rules for them exactly.
-bool ParseListField(const char* begin, const char* end, u32& number)
-{
-    for (const char* p = begin; p != end; ++p)
-    {
-        if (static_cast<unsigned char>(*p) >= 0x80)
-        {
-            u32 position = 0;
-            return String(AString(begin, static_cast<u32>(end - begin))).ParseUInt32(number, position);
-        }
-    }
-    const char* p =
-        std::find_if(begin, end, [](char c) { return c == '+' || c == '-' || (c >= '0' && c <= '9'); });
-    if (p == end)
-        return false;
-    const bool negative = *p == '-';
-    if (negative)
-        ++p;
-    if (p != end && *p == '+')
-        ++p;
-    if (p == end)
-        return false;
-    while (p != end && IsListWhitespace(*p))
-        ++p;
-    const char* digits = p;
-    u64 value = 0;
-    for (; p != end && *p >= '0' && *p <= '9'; ++p)
-    {
-        value = value * 10 + static_cast<u64>(*p - '0');
-        if (value > 0xFFFFFFFFull)
-        {
-            // Too large for 32 bits; the digits still count as read.
-            return false;
-        }
-    }
-    if (p == digits || negative)
-        return false;
-    number = static_cast<u32>(value);
-    return true;
-}
-
-// Calls `field(begin, end)` for each comma-separated field of `value`; a trailing empty
-// field is not a field. Returns how many fields there are when `field` is null.
-template <class FieldFunction> void ForEachListField(const AString& value, FieldFunction&& field)
-{
-    const char* data = value.GetData();
-    const char* const end = data + value.GetLength();
-    while (data != end)
-    {
-        const char* comma = std::find(data, end, ',');
-        field(data, comma);
-        data = comma == end ? end : comma + 1;
-    }
-}
-
-u32 CountListFields(const AString& value)
-{
-    u32 count = 0;
-    ForEachListField(value, [&count](const char*, const char*) { ++count; });
-    return count;
-}
-
-// An absent or empty attribute is an empty list. A field that does not parse stores 0 and
-// makes the result false.
-bool ReadNumberList(const Element& element, const char* name, BasicArray<u32>& numbers, u32 leadingZeros)
-{
-    const AString* list = element.FindAttribute(name);
-    if (list == nullptr || list->IsEmpty())
-        return true;
-    const AString& value = *list;
-    numbers.Reserve(numbers.GetSize() + leadingZeros + CountListFields(value));
-    numbers.Insert(numbers.GetSize(), leadingZeros, 0u);
-    bool result = true;
-    ForEachListField(value, [&](const char* begin, const char* end) {
-        u32 number = 0;
-        if (!ParseListField(begin, end, number))
-        {
-            number = 0;
-            result = false;
-        }
-        numbers.Append(number);
-    });
-    return result;
-}
-
-// As ReadNumberList, each number looked up among the records read so far; a field that
-// does not parse or names no record stores null and makes the result false.
-template <class Record>
-bool ReadReferenceList(const Element& element, const char* name, const BasicMap<u32, Record*>& records,
-                       BasicArray<RefPointer<Record>>& references)
-{
-    const AString* list = element.FindAttribute(name);
-    if (list == nullptr || list->IsEmpty())
-        return true;
-    const AString& value = *list;
-    references.Reserve(references.GetSize() + CountListFields(value));
-    bool result = true;
-    ForEachListField(value, [&](const char* begin, const char* end) {
-        u32 id = 0;
-        Record* const* found = ParseListField(begin, end, id) ? records.Lookup(id) : nullptr;
-        references.Append(RefPointer<Record>(found != nullptr ? *found : nullptr));
-        result = result && found != nullptr;
-    });
-    return result;
 }
 
 } // namespace
@@ -354,8 +115,8 @@ bool ModelLoaderQBZML5::CheckRoot(const Element& root)
         return false;
     }
     Version found{0, 0, 0, 0};
-    GetNumber(root, "versionMajor", found.major);
-    GetNumber(root, "versionMinor", found.minor);
+    Values::GetNumber(root, "versionMajor", found.major);
+    Values::GetNumber(root, "versionMinor", found.minor);
     const Version expected{5, 0, 0, 0};
     if (found != expected)
     {
@@ -369,7 +130,7 @@ bool ModelLoaderQBZML5::ReadHeader(const Element& root, StorageScene2& target)
 {
     if (!CheckRoot(root))
         return false;
-    GetText(root, "name", target.name);
+    Values::GetText(root, "name", target.name);
     return true;
 }
 
@@ -413,7 +174,7 @@ bool ModelLoaderQBZML5::ReadCameras(const Element& root, StorageScene2& target)
         if (!NameIs(*child, "Camera"))
             continue;
         u32 id = 0;
-        if (!GetNumber(*child, "refID", id))
+        if (!Values::GetNumber(*child, "refID", id))
         {
             RecordError(new CameraError(CameraError::missingRefID));
             result = false;
@@ -426,11 +187,11 @@ bool ModelLoaderQBZML5::ReadCameras(const Element& root, StorageScene2& target)
             continue;
         }
         RefPointer<Scene::Camera> camera = Make<Scene::Camera>();
-        GetText(*child, "name", camera->name);
-        GetFloat(*child, "distance", camera->distance);
-        GetFloat(*child, "fieldOfView", camera->fieldOfView);
-        GetBool(*child, "orthographic", camera->orthographic);
-        ReadTransformation(*child, camera->transformation);
+        Values::GetText(*child, "name", camera->name);
+        Values::GetFloat(*child, "distance", camera->distance);
+        Values::GetFloat(*child, "fieldOfView", camera->fieldOfView);
+        Values::GetBool(*child, "orthographic", camera->orthographic);
+        Values::ReadTransformation(*child, camera->transformation);
         cameraMap[id] = camera.Get();
         target.cameras.Append(camera);
     }
@@ -471,7 +232,7 @@ bool ModelLoaderQBZML5::ReadBricks(const Element& root, StorageScene2& target)
 bool ModelLoaderQBZML5::ReadBrick(const Element& element, StorageScene2& target)
 {
     u32 id = 0;
-    if (!GetNumber(element, "refID", id))
+    if (!Values::GetNumber(element, "refID", id))
     {
         RecordError(new BrickError(BrickError::missingRefID));
         return false;
@@ -482,7 +243,7 @@ bool ModelLoaderQBZML5::ReadBrick(const Element& element, StorageScene2& target)
         return false;
     }
     u32 designID = 0;
-    if (!GetNumber(element, "designID", designID) || designID == 0)
+    if (!Values::GetNumber(element, "designID", designID) || designID == 0)
     {
         RecordError(new BrickError(BrickError::missingDesignID));
         return false;
@@ -490,7 +251,7 @@ bool ModelLoaderQBZML5::ReadBrick(const Element& element, StorageScene2& target)
     // Held here too: a split takes the brick out of the tree.
     RefPointer<Scene::Brick> brick = Make<Scene::Brick>();
     brick->designID = designID;
-    GetText(element, "itemNos", brick->itemNos);
+    Values::GetText(element, "itemNos", brick->itemNos);
     brickMap[id] = brick.Get();
     target.bricks.Append(brick);
 
@@ -511,7 +272,7 @@ bool ModelLoaderQBZML5::ReadBrick(const Element& element, StorageScene2& target)
 bool ModelLoaderQBZML5::ReadPart(const Element& element, StorageScene2::Brick& brick, BasicArray<PartIDs>& ids)
 {
     u32 id = 0;
-    if (!GetNumber(element, "refID", id))
+    if (!Values::GetNumber(element, "refID", id))
     {
         RecordError(new PartError(nullptr, PartError::missingRefID));
         return false;
@@ -522,20 +283,20 @@ bool ModelLoaderQBZML5::ReadPart(const Element& element, StorageScene2::Brick& b
         return false;
     }
     u32 designID = 0;
-    if (!GetNumber(element, "designID", designID) || designID == 0)
+    if (!Values::GetNumber(element, "designID", designID) || designID == 0)
     {
         RecordError(new PartError(nullptr, PartError::missingDesignID));
         return false;
     }
     RefPointer<Scene::Part> part = Make<Scene::Part>(designID);
-    if (!ReadNumberList(element, "materials", part->materials, 0))
+    if (!Values::ReadNumberList(element, "materials", part->materials, 0))
         RecordError(new PartError(part.Get(), PartError::wrongMaterial));
     if (part->materials.IsEmpty())
     {
         RecordError(new PartError(part.Get(), PartError::missingMaterial));
         return false;
     }
-    if (!ReadNumberList(element, "decoration", part->decorations, 1))
+    if (!Values::ReadNumberList(element, "decoration", part->decorations, 1))
         RecordError(new PartError(part.Get(), PartError::wrongDecoration));
     partMap[id] = part.Get();
     part->brick = &brick;
@@ -562,7 +323,7 @@ bool ModelLoaderQBZML5::ReadPart(const Element& element, StorageScene2::Brick& b
 bool ModelLoaderQBZML5::ReadBone(const Element& element, StorageScene2::Part& part, BasicArray<u32>& ids)
 {
     u32 id = 0;
-    if (!GetNumber(element, "refID", id))
+    if (!Values::GetNumber(element, "refID", id))
     {
         RecordError(new BoneError(BoneError::missingRefID));
         return false;
@@ -577,7 +338,7 @@ bool ModelLoaderQBZML5::ReadBone(const Element& element, StorageScene2::Part& pa
     ids.Append(id);
     bone->part = &part;
     part.bones.Append(bone);
-    ReadTransformation(element, bone->transformation);
+    Values::ReadTransformation(element, bone->transformation);
     bool result = true;
     for (const RefPointer<Element>& child : element.GetChildren())
         result = ReadBehavior(*child, bone->behaviors) && result;
@@ -612,10 +373,10 @@ bool ModelLoaderQBZML5::ReadGroup(const Element& element, BasicArray<RefPointer<
         return false;
     RefPointer<Scene::Group> group = Make<Scene::Group>();
     groups.Append(group);
-    GetText(element, "name", group->name);
-    ReadTransformation(element, group->transformation);
-    ReadVector(element, "pivot", group->pivot);
-    ReadReferenceList(element, "partRefs", partMap, group->parts);
+    Values::GetText(element, "name", group->name);
+    Values::ReadTransformation(element, group->transformation);
+    Values::ReadVector(element, "pivot", group->pivot);
+    Values::ReadReferenceList(element, "partRefs", partMap, group->parts);
     // A sub-group's result does not make its parent's.
     for (const RefPointer<Element>& child : element.GetChildren())
     {
@@ -659,7 +420,7 @@ bool ModelLoaderQBZML5::ReadRigidSystems(const Element& root, StorageScene2& tar
 bool ModelLoaderQBZML5::ReadRigid(const Element& element, StorageScene2::RigidSystem& system)
 {
     u32 id = 0;
-    if (!GetNumber(element, "refID", id))
+    if (!Values::GetNumber(element, "refID", id))
     {
         RecordError(new RigidError(RigidError::missingRefID));
         return false;
@@ -672,15 +433,15 @@ bool ModelLoaderQBZML5::ReadRigid(const Element& element, StorageScene2::RigidSy
     RefPointer<Scene::Rigid> rigid = Make<Scene::Rigid>();
     system.rigids.Append(rigid);
     rigidMap[id] = rigid.Get();
-    ReadTransformation(element, rigid->transformation);
-    ReadReferenceList(element, "boneRefs", boneMap, rigid->bones);
+    Values::ReadTransformation(element, rigid->transformation);
+    Values::ReadReferenceList(element, "boneRefs", boneMap, rigid->bones);
     return true;
 }
 
 bool ModelLoaderQBZML5::ReadJoint(const Element& element, StorageScene2::RigidSystem& system)
 {
     Scene::Joint joint;
-    GetText(element, "name", joint.name);
+    Values::GetText(element, "name", joint.name);
     const AString* type = element.FindAttribute("type");
     if (type != nullptr && BytesAre(*type, "hinge"))
         joint.type = Scene::Joint::Hinge;
@@ -698,7 +459,7 @@ bool ModelLoaderQBZML5::ReadJoint(const Element& element, StorageScene2::RigidSy
             continue;
         RefPointer<Scene::Rigid>& rigid = side == 0 ? joint.rigid1 : joint.rigid2;
         u32 id = 0;
-        if (GetNumber(*child, "rigidRef", id))
+        if (Values::GetNumber(*child, "rigidRef", id))
         {
             Scene::Rigid* const* found = rigidMap.Lookup(id);
             if (found == nullptr)
@@ -708,9 +469,9 @@ bool ModelLoaderQBZML5::ReadJoint(const Element& element, StorageScene2::RigidSy
             }
             rigid = *found;
         }
-        ReadVector(*child, "a", side == 0 ? joint.a1 : joint.a2);
-        ReadVector(*child, "z", side == 0 ? joint.z1 : joint.z2);
-        ReadVector(*child, "t", side == 0 ? joint.t1 : joint.t2);
+        Values::ReadVector(*child, "a", side == 0 ? joint.a1 : joint.a2);
+        Values::ReadVector(*child, "z", side == 0 ? joint.z1 : joint.z2);
+        Values::ReadVector(*child, "t", side == 0 ? joint.t1 : joint.t2);
         if (++side == 2)
             break;
     }
@@ -730,7 +491,7 @@ bool ModelLoaderQBZML5::ReadBuildingInstructions(const Element& root, StorageSce
             continue;
         target.buildingInstructions.Append(Scene::BI());
         Scene::BI& instruction = target.buildingInstructions.GetLast();
-        GetText(*child, "name", instruction.name);
+        Values::GetText(*child, "name", instruction.name);
         stepsLeft = StepAllowance + static_cast<u64>(MaximumStepsPerPart) * partMap.GetSize();
         instructionRefused = false;
         for (const RefPointer<Element>& event : child->GetChildren())
@@ -752,10 +513,10 @@ bool ModelLoaderQBZML5::ReadStep(const Element& element, Events& events, u32 dep
         return false;
     RefPointer<Scene::BIStep> step = Make<Scene::BIStep>();
     events.Append(RefPointer<Scene::BIEvent>(step));
-    GetText(element, "name", step->name);
-    GetBool(element, "exploded", step->exploded);
+    Values::GetText(element, "name", step->name);
+    Values::GetBool(element, "exploded", step->exploded);
     if (step->exploded)
-        ReadVector(element, "a", step->explodeDirection);
+        Values::ReadVector(element, "a", step->explodeDirection);
     bool result = true;
     for (const RefPointer<Element>& child : element.GetChildren())
     {
@@ -786,16 +547,16 @@ bool ModelLoaderQBZML5::ReadCameraEvent(const Element& element, Events& events)
 bool ModelLoaderQBZML5::ReadPartRef(const Element& element, Events& events)
 {
     u32 id = 0;
-    Scene::Part* const* found = GetNumber(element, "partRef", id) ? partMap.Lookup(id) : nullptr;
+    Scene::Part* const* found = Values::GetNumber(element, "partRef", id) ? partMap.Lookup(id) : nullptr;
     if (found == nullptr)
     {
         RecordError(new BIError(BIError::nonExistingPart));
         return false;
     }
     RefPointer<Scene::BIPart> event = Make<Scene::BIPart>(*found);
-    GetBool(element, "exploded", event->exploded);
+    Values::GetBool(element, "exploded", event->exploded);
     if (event->exploded)
-        ReadTransformation(element, event->transformation);
+        Values::ReadTransformation(element, event->transformation);
     events.Append(RefPointer<Scene::BIEvent>(event));
     return true;
 }
@@ -824,8 +585,8 @@ bool ModelLoaderQBZML5::ReadBehaviorAttribute(const Element& element, StorageSce
     if (!NameIs(element, "Attribute"))
         return true;
     Scene::Attribute attribute;
-    GetText(element, "Key", attribute.key);
-    GetText(element, "Value", attribute.value);
+    Values::GetText(element, "Key", attribute.key);
+    Values::GetText(element, "Value", attribute.value);
     if (attribute.key.IsEmpty())
     {
         RecordError(new ContentError(ContentError::emptyAttributeKey));
@@ -865,7 +626,7 @@ bool ModelLoaderQBZML5::ResolveCameraRef(const Element& element, RefPointer<Stor
 {
     camera = nullptr;
     u32 id = 0;
-    if (!GetNumber(element, "cameraRef", id))
+    if (!Values::GetNumber(element, "cameraRef", id))
         return true;
     Scene::Camera* const* found = cameraMap.Lookup(id);
     if (found == nullptr)
