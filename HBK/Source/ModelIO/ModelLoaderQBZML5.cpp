@@ -14,6 +14,7 @@
 #include "Resources/XMLDOMAString.h"
 
 #include <cstring>
+#include <optional>
 
 namespace VARO {
 
@@ -39,6 +40,41 @@ bool NameIs(const Element& element, const char* name)
 const Element* FindChild(const Element& element, const char* name)
 {
     return element.FindChild(name);
+}
+
+// Reads each child of `parent` named `name`, all of them whatever one read gives; true when
+// every one was read.
+template <class ReadFunction>
+bool ReadChildrenNamed(const Element& parent, const char* name, ReadFunction&& read)
+{
+    bool result = true;
+    for (const RefPointer<Element>& child : parent.GetChildren())
+    {
+        if (NameIs(*child, name))
+            result = read(*child) && result;
+    }
+    return result;
+}
+
+// As ReadChildrenNamed on the root's section `section`; a document without it has nothing
+// there to read.
+template <class ReadFunction>
+bool ReadSectionChildren(const Element& root, const char* section, const char* name, ReadFunction&& read)
+{
+    const Element* found = FindChild(root, section);
+    return found == nullptr || ReadChildrenNamed(*found, name, read);
+}
+
+// Reads the element's "refID" into `id`; no fault when no record has it yet, else the detail
+// of `Error` that says why not.
+template <class Error, class Record>
+std::optional<u32> FindRefIDFault(const Element& element, const BasicMap<u32, Record*>& records, u32& id)
+{
+    if (!Values::GetNumber(element, "refID", id))
+        return Error::missingRefID;
+    if (records.Contains(id))
+        return Error::reusedRefID;
+    return std::nullopt;
 }
 
 } // namespace
@@ -165,48 +201,33 @@ void ModelLoaderQBZML5::ReadMeta(const Element& root, StorageScene2& target)
 
 bool ModelLoaderQBZML5::ReadCameras(const Element& root, StorageScene2& target)
 {
-    const Element* cameras = FindChild(root, "Cameras");
-    if (cameras == nullptr)
-        return true;
-    bool result = true;
-    for (const RefPointer<Element>& child : cameras->GetChildren())
+    return ReadSectionChildren(root, "Cameras", "Camera",
+                               [&](const Element& camera) { return ReadCamera(camera, target); });
+}
+
+bool ModelLoaderQBZML5::ReadCamera(const Element& element, StorageScene2& target)
+{
+    u32 id = 0;
+    if (const std::optional<u32> fault = FindRefIDFault<CameraError>(element, cameraMap, id))
     {
-        if (!NameIs(*child, "Camera"))
-            continue;
-        u32 id = 0;
-        if (!Values::GetNumber(*child, "refID", id))
-        {
-            RecordError(new CameraError(CameraError::missingRefID));
-            result = false;
-            continue;
-        }
-        if (cameraMap.Contains(id))
-        {
-            RecordError(new CameraError(CameraError::reusedRefID));
-            result = false;
-            continue;
-        }
-        RefPointer<Scene::Camera> camera = Make<Scene::Camera>();
-        Values::GetText(*child, "name", camera->name);
-        Values::GetFloat(*child, "distance", camera->distance);
-        Values::GetFloat(*child, "fieldOfView", camera->fieldOfView);
-        Values::GetBool(*child, "orthographic", camera->orthographic);
-        Values::ReadTransformation(*child, camera->transformation);
-        cameraMap[id] = camera.Get();
-        target.cameras.Append(camera);
+        RecordError(new CameraError(*fault));
+        return false;
     }
-    return result;
+    RefPointer<Scene::Camera> camera = Make<Scene::Camera>();
+    Values::GetText(element, "name", camera->name);
+    Values::GetFloat(element, "distance", camera->distance);
+    Values::GetFloat(element, "fieldOfView", camera->fieldOfView);
+    Values::GetBool(element, "orthographic", camera->orthographic);
+    Values::ReadTransformation(element, camera->transformation);
+    cameraMap[id] = camera.Get();
+    target.cameras.Append(camera);
+    return true;
 }
 
 bool ModelLoaderQBZML5::ReadModelBehaviors(const Element& root, StorageScene2& target)
 {
     const Element* behaviors = FindChild(root, "Behaviors");
-    if (behaviors == nullptr)
-        return true;
-    bool result = true;
-    for (const RefPointer<Element>& child : behaviors->GetChildren())
-        result = ReadBehavior(*child, target.behaviors) && result;
-    return result;
+    return behaviors == nullptr || ReadBehaviors(*behaviors, target.behaviors);
 }
 
 bool ModelLoaderQBZML5::ReadBricks(const Element& root, StorageScene2& target)
@@ -219,12 +240,8 @@ bool ModelLoaderQBZML5::ReadBricks(const Element& root, StorageScene2& target)
     }
     if (!ResolveCameraRef(*bricks, target.camera))
         RecordError(new CameraError(CameraError::nonExistingCamera));
-    bool result = true;
-    for (const RefPointer<Element>& child : bricks->GetChildren())
-    {
-        if (NameIs(*child, "Brick"))
-            result = ReadBrick(*child, target) && result;
-    }
+    const bool result =
+        ReadChildrenNamed(*bricks, "Brick", [&](const Element& brick) { return ReadBrick(brick, target); });
     JoinAssemblyParts(target);
     return result;
 }
@@ -232,14 +249,9 @@ bool ModelLoaderQBZML5::ReadBricks(const Element& root, StorageScene2& target)
 bool ModelLoaderQBZML5::ReadBrick(const Element& element, StorageScene2& target)
 {
     u32 id = 0;
-    if (!Values::GetNumber(element, "refID", id))
+    if (const std::optional<u32> fault = FindRefIDFault<BrickError>(element, brickMap, id))
     {
-        RecordError(new BrickError(BrickError::missingRefID));
-        return false;
-    }
-    if (brickMap.Contains(id))
-    {
-        RecordError(new BrickError(BrickError::reusedRefID));
+        RecordError(new BrickError(*fault));
         return false;
     }
     u32 designID = 0;
@@ -255,31 +267,24 @@ bool ModelLoaderQBZML5::ReadBrick(const Element& element, StorageScene2& target)
     brickMap[id] = brick.Get();
     target.bricks.Append(brick);
 
-    bool result = true;
-    for (const RefPointer<Element>& child : element.GetChildren())
-        result = ReadBehavior(*child, brick->behaviors) && result;
+    const bool behaviorsRead = ReadBehaviors(element, brick->behaviors);
     BasicArray<PartIDs> partIDs;
-    for (const RefPointer<Element>& child : element.GetChildren())
-    {
-        if (NameIs(*child, "Part"))
-            result = ReadPart(*child, *brick, partIDs) && result;
-    }
+    const bool result =
+        ReadChildrenNamed(element, "Part",
+                          [&](const Element& part) { return ReadPart(part, *brick, partIDs); }) &&
+        behaviorsRead;
     brick->designID = ReplaceOutdatedDesign(brick->designID);
     SplitBrick(target, *brick, id, partIDs);
     return result;
 }
 
-bool ModelLoaderQBZML5::ReadPart(const Element& element, StorageScene2::Brick& brick, BasicArray<PartIDs>& ids)
+bool ModelLoaderQBZML5::ReadPart(const Element& element, StorageScene2::Brick& brick,
+                                 BasicArray<PartIDs>& ids)
 {
     u32 id = 0;
-    if (!Values::GetNumber(element, "refID", id))
+    if (const std::optional<u32> fault = FindRefIDFault<PartError>(element, partMap, id))
     {
-        RecordError(new PartError(nullptr, PartError::missingRefID));
-        return false;
-    }
-    if (partMap.Contains(id))
-    {
-        RecordError(new PartError(nullptr, PartError::reusedRefID));
+        RecordError(new PartError(nullptr, *fault));
         return false;
     }
     u32 designID = 0;
@@ -304,14 +309,11 @@ bool ModelLoaderQBZML5::ReadPart(const Element& element, StorageScene2::Brick& b
     ids.Append(PartIDs{part.Get(), id, {}});
     BasicArray<u32>& boneIDs = ids.GetLast().boneIDs;
 
-    bool result = true;
-    for (const RefPointer<Element>& child : element.GetChildren())
-        result = ReadBehavior(*child, part->behaviors) && result;
-    for (const RefPointer<Element>& child : element.GetChildren())
-    {
-        if (NameIs(*child, "Bone"))
-            result = ReadBone(*child, *part, boneIDs) && result;
-    }
+    const bool behaviorsRead = ReadBehaviors(element, part->behaviors);
+    const bool result =
+        ReadChildrenNamed(element, "Bone",
+                          [&](const Element& bone) { return ReadBone(bone, *part, boneIDs); }) &&
+        behaviorsRead;
     part->designID = ReplaceOutdatedDesign(part->designID);
     FixPart(*part);
     // A part with fewer materials than its design has surfaces shows its first on the rest.
@@ -323,14 +325,9 @@ bool ModelLoaderQBZML5::ReadPart(const Element& element, StorageScene2::Brick& b
 bool ModelLoaderQBZML5::ReadBone(const Element& element, StorageScene2::Part& part, BasicArray<u32>& ids)
 {
     u32 id = 0;
-    if (!Values::GetNumber(element, "refID", id))
+    if (const std::optional<u32> fault = FindRefIDFault<BoneError>(element, boneMap, id))
     {
-        RecordError(new BoneError(BoneError::missingRefID));
-        return false;
-    }
-    if (boneMap.Contains(id))
-    {
-        RecordError(new BoneError(BoneError::reusedRefID));
+        RecordError(new BoneError(*fault));
         return false;
     }
     RefPointer<Scene::Bone> bone = Make<Scene::Bone>();
@@ -339,35 +336,21 @@ bool ModelLoaderQBZML5::ReadBone(const Element& element, StorageScene2::Part& pa
     bone->part = &part;
     part.bones.Append(bone);
     Values::ReadTransformation(element, bone->transformation);
-    bool result = true;
-    for (const RefPointer<Element>& child : element.GetChildren())
-        result = ReadBehavior(*child, bone->behaviors) && result;
-    return result;
+    return ReadBehaviors(element, bone->behaviors);
 }
 
 bool ModelLoaderQBZML5::ReadGroupSystems(const Element& root, StorageScene2& target)
 {
-    const Element* systems = FindChild(root, "GroupSystems");
-    if (systems == nullptr)
-        return true;
-    bool result = true;
-    for (const RefPointer<Element>& child : systems->GetChildren())
-    {
-        if (!NameIs(*child, "GroupSystem"))
-            continue;
+    return ReadSectionChildren(root, "GroupSystems", "GroupSystem", [&](const Element& system) {
         target.groupSystems.Append(Scene::GroupSystem());
         BasicArray<RefPointer<Scene::Group>>& groups = target.groupSystems.GetLast().groups;
-        for (const RefPointer<Element>& group : child->GetChildren())
-        {
-            if (NameIs(*group, "Group"))
-                result = ReadGroup(*group, groups, 1) && result;
-        }
-    }
-    return result;
+        return ReadChildrenNamed(system, "Group",
+                                 [&](const Element& group) { return ReadGroup(group, groups, 1); });
+    });
 }
 
-bool ModelLoaderQBZML5::ReadGroup(const Element& element, BasicArray<RefPointer<StorageScene2::Group>>& groups,
-                                  u32 depth)
+bool ModelLoaderQBZML5::ReadGroup(const Element& element,
+                                  BasicArray<RefPointer<StorageScene2::Group>>& groups, u32 depth)
 {
     if (!CheckNestingDepth(depth))
         return false;
@@ -378,56 +361,32 @@ bool ModelLoaderQBZML5::ReadGroup(const Element& element, BasicArray<RefPointer<
     Values::ReadVector(element, "pivot", group->pivot);
     Values::ReadReferenceList(element, "partRefs", partMap, group->parts);
     // A sub-group's result does not make its parent's.
-    for (const RefPointer<Element>& child : element.GetChildren())
-    {
-        if (NameIs(*child, "Group"))
-            ReadGroup(*child, group->groups, depth + 1);
-    }
-    bool result = true;
-    for (const RefPointer<Element>& child : element.GetChildren())
-        result = ReadBehavior(*child, group->behaviors) && result;
-    return result;
+    ReadChildrenNamed(element, "Group",
+                      [&](const Element& child) { return ReadGroup(child, group->groups, depth + 1); });
+    return ReadBehaviors(element, group->behaviors);
 }
 
 bool ModelLoaderQBZML5::ReadRigidSystems(const Element& root, StorageScene2& target, u32 options)
 {
-    const Element* systems = FindChild(root, "RigidSystems");
-    if (systems == nullptr)
-        return true;
-    bool result = true;
-    for (const RefPointer<Element>& child : systems->GetChildren())
-    {
-        if (!NameIs(*child, "RigidSystem"))
-            continue;
+    return ReadSectionChildren(root, "RigidSystems", "RigidSystem", [&](const Element& element) {
         target.rigidSystems.Append(Scene::RigidSystem());
         Scene::RigidSystem& system = target.rigidSystems.GetLast();
-        for (const RefPointer<Element>& rigid : child->GetChildren())
-        {
-            if (NameIs(*rigid, "Rigid"))
-                result = ReadRigid(*rigid, system) && result;
-        }
+        const bool rigidsRead = ReadChildrenNamed(
+            element, "Rigid", [&](const Element& rigid) { return ReadRigid(rigid, system); });
         if ((options & LoadSkipJoints) != 0)
-            continue;
-        for (const RefPointer<Element>& joint : child->GetChildren())
-        {
-            if (NameIs(*joint, "Joint"))
-                result = ReadJoint(*joint, system) && result;
-        }
-    }
-    return result;
+            return rigidsRead;
+        return ReadChildrenNamed(element, "Joint",
+                                 [&](const Element& joint) { return ReadJoint(joint, system); }) &&
+               rigidsRead;
+    });
 }
 
 bool ModelLoaderQBZML5::ReadRigid(const Element& element, StorageScene2::RigidSystem& system)
 {
     u32 id = 0;
-    if (!Values::GetNumber(element, "refID", id))
+    if (const std::optional<u32> fault = FindRefIDFault<RigidError>(element, rigidMap, id))
     {
-        RecordError(new RigidError(RigidError::missingRefID));
-        return false;
-    }
-    if (rigidMap.Contains(id))
-    {
-        RecordError(new RigidError(RigidError::reusedRefID));
+        RecordError(new RigidError(*fault));
         return false;
     }
     RefPointer<Scene::Rigid> rigid = Make<Scene::Rigid>();
@@ -481,28 +440,27 @@ bool ModelLoaderQBZML5::ReadJoint(const Element& element, StorageScene2::RigidSy
 
 bool ModelLoaderQBZML5::ReadBuildingInstructions(const Element& root, StorageScene2& target)
 {
-    const Element* instructions = FindChild(root, "BuildingInstructions");
-    if (instructions == nullptr)
-        return true;
+    return ReadSectionChildren(
+        root, "BuildingInstructions", "BuildingInstruction",
+        [&](const Element& instruction) { return ReadBuildingInstruction(instruction, target); });
+}
+
+bool ModelLoaderQBZML5::ReadBuildingInstruction(const Element& element, StorageScene2& target)
+{
+    target.buildingInstructions.Append(Scene::BI());
+    Scene::BI& instruction = target.buildingInstructions.GetLast();
+    Values::GetText(element, "name", instruction.name);
+    stepsLeft = StepAllowance + static_cast<u64>(MaximumStepsPerPart) * partMap.GetSize();
+    instructionRefused = false;
     bool result = true;
-    for (const RefPointer<Element>& child : instructions->GetChildren())
+    for (const RefPointer<Element>& event : element.GetChildren())
     {
-        if (!NameIs(*child, "BuildingInstruction"))
-            continue;
-        target.buildingInstructions.Append(Scene::BI());
-        Scene::BI& instruction = target.buildingInstructions.GetLast();
-        Values::GetText(*child, "name", instruction.name);
-        stepsLeft = StepAllowance + static_cast<u64>(MaximumStepsPerPart) * partMap.GetSize();
-        instructionRefused = false;
-        for (const RefPointer<Element>& event : child->GetChildren())
-        {
-            if (instructionRefused)
-                break;
-            if (NameIs(*event, "Step"))
-                result = ReadStep(*event, instruction.events, 1) && result;
-            else if (NameIs(*event, "Camera"))
-                result = ReadCameraEvent(*event, instruction.events) && result;
-        }
+        if (instructionRefused)
+            break;
+        if (NameIs(*event, "Step"))
+            result = ReadStep(*event, instruction.events, 1) && result;
+        else if (NameIs(*event, "Camera"))
+            result = ReadCameraEvent(*event, instruction.events) && result;
     }
     return result;
 }
@@ -561,10 +519,14 @@ bool ModelLoaderQBZML5::ReadPartRef(const Element& element, Events& events)
     return true;
 }
 
+bool ModelLoaderQBZML5::ReadBehaviors(const Element& owner, BasicArray<StorageScene2::Behavior>& behaviors)
+{
+    return ReadChildrenNamed(owner, "Behavior",
+                             [&](const Element& behavior) { return ReadBehavior(behavior, behaviors); });
+}
+
 bool ModelLoaderQBZML5::ReadBehavior(const Element& element, BasicArray<StorageScene2::Behavior>& behaviors)
 {
-    if (!NameIs(element, "Behavior"))
-        return true;
     behaviors.Append(Scene::Behavior());
     Scene::Behavior& behavior = behaviors.GetLast();
     const AString* name = element.FindAttribute("BehaviorName");
@@ -574,16 +536,13 @@ bool ModelLoaderQBZML5::ReadBehavior(const Element& element, BasicArray<StorageS
         return false;
     }
     element.DecodeText(*name, behavior.name);
-    bool result = true;
-    for (const RefPointer<Element>& child : element.GetChildren())
-        result = ReadBehaviorAttribute(*child, behavior) && result;
-    return result;
+    return ReadChildrenNamed(element, "Attribute", [&](const Element& attribute) {
+        return ReadBehaviorAttribute(attribute, behavior);
+    });
 }
 
 bool ModelLoaderQBZML5::ReadBehaviorAttribute(const Element& element, StorageScene2::Behavior& behavior)
 {
-    if (!NameIs(element, "Attribute"))
-        return true;
     Scene::Attribute attribute;
     Values::GetText(element, "Key", attribute.key);
     Values::GetText(element, "Value", attribute.value);
@@ -622,7 +581,8 @@ bool ModelLoaderQBZML5::AdmitStep(u32 depth)
     return false;
 }
 
-bool ModelLoaderQBZML5::ResolveCameraRef(const Element& element, RefPointer<StorageScene2::Camera>& camera) const
+bool ModelLoaderQBZML5::ResolveCameraRef(const Element& element,
+                                         RefPointer<StorageScene2::Camera>& camera) const
 {
     camera = nullptr;
     u32 id = 0;
