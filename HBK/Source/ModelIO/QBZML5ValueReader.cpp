@@ -2,7 +2,6 @@
 
 #include "Base/ParseFloatASCII.h"
 #include "BrickDatabase/XMLAttributeReaders.h"
-#include "ModelIO/ModelXMLAttributeReaders.h"
 #include "Resources/XMLDOMNodeAString.h"
 
 #include <cmath>
@@ -36,14 +35,30 @@ void QBZML5ValueReader::GetText(const Element& element, const char* name, String
         element.DecodeText(*value, text);
 }
 
-void QBZML5ValueReader::GetFloat(const Element& element, const char* name, float& value)
+bool QBZML5ValueReader::GetFloat(const Element& element, const char* name, float& value)
 {
-    GetXMLAttributeFloat(element, name, value);
+    const AString* bytes = element.FindAttribute(name);
+    if (bytes == nullptr)
+        return false;
+    u32 position = 0;
+    float parsed = 0.0f;
+    if (!String(*bytes).ParseFloat(parsed, position) || !std::isfinite(parsed))
+        return false;
+    value = parsed;
+    return true;
 }
 
 bool QBZML5ValueReader::GetBool(const Element& element, const char* name, bool& value)
 {
-    return GetXMLAttributeBool(element, name, value);
+    const AString* bytes = element.FindAttribute(name);
+    if (bytes == nullptr)
+        return false;
+    u32 position = 0;
+    bool parsed = false;
+    if (!String(*bytes).ParseBool(parsed, position))
+        return false;
+    value = parsed;
+    return true;
 }
 
 void QBZML5ValueReader::ReadFloats(const String& text, float* const* targets, u32 count)
@@ -99,7 +114,7 @@ void QBZML5ValueReader::ReadVector(const Element& element, const char* name, Vec
     for (u32 i = 0; i < 3; ++i)
     {
         componentName.back() = suffixes[i];
-        GetXMLAttributeFloat(element, componentName.c_str(), *targets[i]);
+        GetFloat(element, componentName.c_str(), *targets[i]);
     }
 }
 

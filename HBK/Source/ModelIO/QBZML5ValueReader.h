@@ -25,7 +25,7 @@ public:
 
     static bool GetNumber(const Element& element, const char* name, u32& value);
     static void GetText(const Element& element, const char* name, String& text);
-    static void GetFloat(const Element& element, const char* name, float& value);
+    static bool GetFloat(const Element& element, const char* name, float& value);
     static bool GetBool(const Element& element, const char* name, bool& value);
 
     // A vector as one attribute "x,y,z", or else as the attributes with the suffixes x, y, z.

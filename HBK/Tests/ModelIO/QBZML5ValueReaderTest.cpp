@@ -27,6 +27,41 @@ struct ParsedAttributeElement
     bool parsed = false;
 };
 
+struct AttributeSingleValueCase
+{
+    const char* attributes;
+    bool floatRead;
+    float expectedFloat;
+    bool boolRead;
+    bool expectedBool;
+};
+
+TEST(QBZML5ValueReaderTest, AFloatOrSwitchThatDoesNotParseLeavesItsTargetAsItWas)
+{
+    const std::vector<AttributeSingleValueCase> cases = {
+        {"f=\"2.5\" b=\"true\"", true, 2.5f, true, true},
+        {"f=\"-1e3\" b=\"FALSE\"", true, -1000.0f, true, false},
+        {"f=\"nan\" b=\"maybe\"", false, 9.0f, false, true},
+        {"f=\"inf\" b=\"\"", false, 9.0f, false, true},
+        {"f=\"-1e999\" b=\"0\"", false, 9.0f, true, false},
+        {"f=\"x\" b=\"yes\"", false, 9.0f, true, true},
+        {"f=\"\"", false, 9.0f, false, true},
+        {"g=\"1\" c=\"no\"", false, 9.0f, false, true},
+    };
+    for (const AttributeSingleValueCase& entry : cases)
+    {
+        SCOPED_TRACE(entry.attributes);
+        const ParsedAttributeElement element(entry.attributes);
+        ASSERT_TRUE(element.parsed);
+        float number = 9.0f;
+        bool flag = true;
+        EXPECT_EQ(QBZML5ValueReader::GetFloat(element.document, "f", number), entry.floatRead);
+        EXPECT_EQ(number, entry.expectedFloat);
+        EXPECT_EQ(QBZML5ValueReader::GetBool(element.document, "b", flag), entry.boolRead);
+        EXPECT_EQ(flag, entry.expectedBool);
+    }
+}
+
 struct AttributeVectorCase
 {
     const char* attributes;
