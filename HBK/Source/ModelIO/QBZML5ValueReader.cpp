@@ -17,6 +17,22 @@ bool IsASCII(const char* begin, const char* end)
     return std::all_of(begin, end, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
+// Sets `value` only when the attribute is there and its text parses.
+template <class Value>
+bool ParseAttribute(const XMLDOMNodeAString& element, const char* name, Value& value,
+                    bool (String::*parse)(Value&, u32&) const)
+{
+    const AString* bytes = element.FindAttribute(name);
+    if (bytes == nullptr)
+        return false;
+    u32 position = 0;
+    Value parsed{};
+    if (!(String(*bytes).*parse)(parsed, position))
+        return false;
+    value = parsed;
+    return true;
+}
+
 bool IsListWhitespace(char c)
 {
     return c == '\t' || c == ' ' || c == '\n' || c == '\r';
@@ -37,12 +53,8 @@ void QBZML5ValueReader::GetText(const Element& element, const char* name, String
 
 bool QBZML5ValueReader::GetFloat(const Element& element, const char* name, float& value)
 {
-    const AString* bytes = element.FindAttribute(name);
-    if (bytes == nullptr)
-        return false;
-    u32 position = 0;
     float parsed = 0.0f;
-    if (!String(*bytes).ParseFloat(parsed, position) || !std::isfinite(parsed))
+    if (!ParseAttribute(element, name, parsed, &String::ParseFloat) || !std::isfinite(parsed))
         return false;
     value = parsed;
     return true;
@@ -50,15 +62,7 @@ bool QBZML5ValueReader::GetFloat(const Element& element, const char* name, float
 
 bool QBZML5ValueReader::GetBool(const Element& element, const char* name, bool& value)
 {
-    const AString* bytes = element.FindAttribute(name);
-    if (bytes == nullptr)
-        return false;
-    u32 position = 0;
-    bool parsed = false;
-    if (!String(*bytes).ParseBool(parsed, position))
-        return false;
-    value = parsed;
-    return true;
+    return ParseAttribute(element, name, value, &String::ParseBool);
 }
 
 void QBZML5ValueReader::ReadFloats(const String& text, float* const* targets, u32 count)
