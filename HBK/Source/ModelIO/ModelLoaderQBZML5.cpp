@@ -1,25 +1,20 @@
 #include "ModelIO/ModelLoaderQBZML5.h"
 
-#include "Base/ParseFloatASCII.h"
 #include "Base/ValueText.h"
 #include "BrickDatabase/BrickDatabase.h"
 #include "BrickDatabase/Primitive.h"
-#include "BrickDatabase/XMLAttributeReaders.h"
 #include "ModelIO/ModelLoaderError.h"
-#include "ModelIO/ModelXMLAttributeReaders.h"
 #include "ModelIO/QBZML5AssemblyJoin.h"
 #include "ModelIO/QBZML5BrickSplit.h"
 #include "ModelIO/QBZML5DesignReplacement.h"
 #include "ModelIO/QBZML5PlacementCorrection.h"
 #include "ModelIO/QBZML5Tester.h"
+#include "ModelIO/QBZML5ValueReader.h"
 #include "ModelIO/StoredPartCompletion.h"
 #include "Resources/XMLDOMAString.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstring>
-#include <numbers>
-#include <string>
+#include <optional>
 
 namespace VARO {
 
@@ -27,6 +22,7 @@ namespace {
 
 using Element = XMLDOMNodeAString;
 using Scene = StorageScene2;
+using Values = QBZML5ValueReader;
 
 bool BytesAre(const AString& bytes, const char* text)
 {
@@ -46,238 +42,39 @@ const Element* FindChild(const Element& element, const char* name)
     return element.FindChild(name);
 }
 
-bool GetNumber(const Element& element, const char* name, u32& value)
+// Reads each child of `parent` named `name`, all of them whatever one read gives; true when
+// every one was read.
+template <class ReadFunction>
+bool ReadChildrenNamed(const Element& parent, const char* name, ReadFunction&& read)
 {
-    return GetXMLAttributeULong(element, name, value);
-}
-
-// Leaves `text` as it was when the attribute is missing.
-void GetText(const Element& element, const char* name, String& text)
-{
-    if (const AString* value = element.FindAttribute(name))
-        element.DecodeText(*value, text);
-}
-
-void GetFloat(const Element& element, const char* name, float& value)
-{
-    GetXMLAttributeFloat(element, name, value);
-}
-
-bool GetBool(const Element& element, const char* name, bool& value)
-{
-    return GetXMLAttributeBool(element, name, value);
-}
-
-// Reads `count` comma-separated floats. A field that does not parse (or is not finite)
-// leaves its target as it was, and the fields after it still reach their own targets.
-void ReadFloatsAt(const String& text, float* const* targets, u32 count)
-{
-    u32 position = 0;
-    for (u32 i = 0; i < count; ++i)
-    {
-        float value = 0.0f;
-        if (text.ParseFloat(value, position) && std::isfinite(value))
-            *targets[i] = value;
-        else
-            position = std::min(text.Find(UniChar(u','), position), text.GetLength());
-        if (position < text.GetLength())
-            ++position;
-    }
-}
-
-// As ReadFloatsAt on the text of the bytes. Every bone of a model holds such a list, so
-// ASCII, one character a byte, is read in place.
-void ReadFloatsAt(const AString& bytes, float* const* targets, u32 count)
-{
-    const char* const data = bytes.GetData();
-    const u32 length = bytes.GetLength();
-    if (!std::all_of(data, data + length, [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-    {
-        ReadFloatsAt(String(bytes), targets, count);
-        return;
-    }
-    u32 position = 0;
-    for (u32 i = 0; i < count; ++i)
-    {
-        float value = 0.0f;
-        if (ParseFloatASCII(data, length, value, position) && std::isfinite(value))
-            *targets[i] = value;
-        else
-            position = static_cast<u32>(std::find(data + std::min(position, length), data + length, ',') - data);
-        if (position < length)
-            ++position;
-    }
-}
-
-// A vector as one attribute "x,y,z", or else as the attributes with the suffixes x, y, z.
-void ReadVector(const Element& element, const char* name, Vector3& vector)
-{
-    if (const AString* bytes = element.FindAttribute(name))
-    {
-        float* const targets[] = {&vector.x, &vector.y, &vector.z};
-        ReadFloatsAt(*bytes, targets, 3);
-        return;
-    }
-    const char suffixes[] = {'x', 'y', 'z'};
-    float* const targets[] = {&vector.x, &vector.y, &vector.z};
-    std::string componentName(name);
-    componentName.push_back('x');
-    for (u32 i = 0; i < 3; ++i)
-    {
-        componentName.back() = suffixes[i];
-        GetXMLAttributeFloat(element, componentName.c_str(), *targets[i]);
-    }
-}
-
-// Twelve numbers (the three axes, then the translation) or else the older angle, axis and
-// translation. The axes are then scaled to length 1; a matrix with a zero axis keeps only
-// its translation.
-void ReadTransformation(const Element& element, Matrix3D& matrix)
-{
-    if (const AString* bytes = element.FindAttribute("transformation"))
-    {
-        float* m = matrix.m;
-        float* const targets[] = {&m[0], &m[1], &m[2], &m[4], &m[5], &m[6], &m[8], &m[9], &m[10], &m[12], &m[13], &m[14]};
-        ReadFloatsAt(*bytes, targets, 12);
-        m[3] = m[7] = m[11] = 0.0f;
-        m[15] = 1.0f;
-    }
-    else
-    {
-        float angle = 0.0f;
-        GetFloat(element, "angle", angle);
-        angle *= static_cast<float>(std::numbers::pi / 180.0);
-        Vector3 axis(0.0f, 1.0f, 0.0f);
-        Vector3 translation;
-        ReadVector(element, "a", axis);
-        ReadVector(element, "t", translation);
-        if (!axis.IsZero() && angle != 0.0f)
-        {
-            matrix.SetRotation(axis, angle);
-            matrix.SetTranslation(translation);
-        }
-        else
-            matrix.SetTranslationMatrix(translation);
-    }
-    if (!matrix.NormalizeAxes())
-    {
-        const Vector3 translation = matrix.GetTranslation();
-        matrix.SetTranslationMatrix(translation);
-    }
-}
-
-bool IsListWhitespace(char c)
-{
-    return c == '\t' || c == ' ' || c == '\n' || c == '\r';
-}
-
-// One field of a number list, read as String::ParseUInt32 reads text: the number begins at
-// the first sign or digit, white space may follow the sign, and what follows the digits is
-// ignored. Lists are long, so ASCII fields are read in place; a field with other bytes is
-// read as text, to keep the text rules for them exactly.
-bool ParseListField(const char* begin, const char* end, u32& number)
-{
-    for (const char* p = begin; p != end; ++p)
-    {
-        if (static_cast<unsigned char>(*p) >= 0x80)
-        {
-            u32 position = 0;
-            return String(AString(begin, static_cast<u32>(end - begin))).ParseUInt32(number, position);
-        }
-    }
-    const char* p =
-        std::find_if(begin, end, [](char c) { return c == '+' || c == '-' || (c >= '0' && c <= '9'); });
-    if (p == end)
-        return false;
-    const bool negative = *p == '-';
-    if (negative)
-        ++p;
-    if (p != end && *p == '+')
-        ++p;
-    if (p == end)
-        return false;
-    while (p != end && IsListWhitespace(*p))
-        ++p;
-    const char* digits = p;
-    u64 value = 0;
-    for (; p != end && *p >= '0' && *p <= '9'; ++p)
-    {
-        value = value * 10 + static_cast<u64>(*p - '0');
-        if (value > 0xFFFFFFFFull)
-        {
-            // Too large for 32 bits; the digits still count as read.
-            return false;
-        }
-    }
-    if (p == digits || negative)
-        return false;
-    number = static_cast<u32>(value);
-    return true;
-}
-
-// Calls `field(begin, end)` for each comma-separated field of `value`; a trailing empty
-// field is not a field. Returns how many fields there are when `field` is null.
-template <class FieldFunction> void ForEachListField(const AString& value, FieldFunction&& field)
-{
-    const char* data = value.GetData();
-    const char* const end = data + value.GetLength();
-    while (data != end)
-    {
-        const char* comma = std::find(data, end, ',');
-        field(data, comma);
-        data = comma == end ? end : comma + 1;
-    }
-}
-
-u32 CountListFields(const AString& value)
-{
-    u32 count = 0;
-    ForEachListField(value, [&count](const char*, const char*) { ++count; });
-    return count;
-}
-
-// An absent or empty attribute is an empty list. A field that does not parse stores 0 and
-// makes the result false.
-bool ReadNumberList(const Element& element, const char* name, BasicArray<u32>& numbers, u32 leadingZeros)
-{
-    const AString* list = element.FindAttribute(name);
-    if (list == nullptr || list->IsEmpty())
-        return true;
-    const AString& value = *list;
-    numbers.Reserve(numbers.GetSize() + leadingZeros + CountListFields(value));
-    numbers.Insert(numbers.GetSize(), leadingZeros, 0u);
     bool result = true;
-    ForEachListField(value, [&](const char* begin, const char* end) {
-        u32 number = 0;
-        if (!ParseListField(begin, end, number))
-        {
-            number = 0;
-            result = false;
-        }
-        numbers.Append(number);
-    });
+    for (const RefPointer<Element>& child : parent.GetChildren())
+    {
+        if (NameIs(*child, name))
+            result = read(*child) && result;
+    }
     return result;
 }
 
-// As ReadNumberList, each number looked up among the records read so far; a field that
-// does not parse or names no record stores null and makes the result false.
-template <class Record>
-bool ReadReferenceList(const Element& element, const char* name, const BasicMap<u32, Record*>& records,
-                       BasicArray<RefPointer<Record>>& references)
+// As ReadChildrenNamed on the root's section `section`; a document without it has nothing
+// there to read.
+template <class ReadFunction>
+bool ReadSectionChildren(const Element& root, const char* section, const char* name, ReadFunction&& read)
 {
-    const AString* list = element.FindAttribute(name);
-    if (list == nullptr || list->IsEmpty())
-        return true;
-    const AString& value = *list;
-    references.Reserve(references.GetSize() + CountListFields(value));
-    bool result = true;
-    ForEachListField(value, [&](const char* begin, const char* end) {
-        u32 id = 0;
-        Record* const* found = ParseListField(begin, end, id) ? records.Lookup(id) : nullptr;
-        references.Append(RefPointer<Record>(found != nullptr ? *found : nullptr));
-        result = result && found != nullptr;
-    });
-    return result;
+    const Element* found = FindChild(root, section);
+    return found == nullptr || ReadChildrenNamed(*found, name, read);
+}
+
+// Reads the element's "refID" into `id`; no fault when no record has it yet, else the detail
+// of `Error` that says why not.
+template <class Error, class Record>
+std::optional<u32> FindRefIDFault(const Element& element, const BasicMap<u32, Record*>& records, u32& id)
+{
+    if (!Values::GetNumber(element, "refID", id))
+        return Error::missingRefID;
+    if (records.Contains(id))
+        return Error::reusedRefID;
+    return std::nullopt;
 }
 
 } // namespace
@@ -354,8 +151,8 @@ bool ModelLoaderQBZML5::CheckRoot(const Element& root)
         return false;
     }
     Version found{0, 0, 0, 0};
-    GetNumber(root, "versionMajor", found.major);
-    GetNumber(root, "versionMinor", found.minor);
+    Values::GetNumber(root, "versionMajor", found.major);
+    Values::GetNumber(root, "versionMinor", found.minor);
     const Version expected{5, 0, 0, 0};
     if (found != expected)
     {
@@ -369,7 +166,7 @@ bool ModelLoaderQBZML5::ReadHeader(const Element& root, StorageScene2& target)
 {
     if (!CheckRoot(root))
         return false;
-    GetText(root, "name", target.name);
+    Values::GetText(root, "name", target.name);
     return true;
 }
 
@@ -404,48 +201,33 @@ void ModelLoaderQBZML5::ReadMeta(const Element& root, StorageScene2& target)
 
 bool ModelLoaderQBZML5::ReadCameras(const Element& root, StorageScene2& target)
 {
-    const Element* cameras = FindChild(root, "Cameras");
-    if (cameras == nullptr)
-        return true;
-    bool result = true;
-    for (const RefPointer<Element>& child : cameras->GetChildren())
+    return ReadSectionChildren(root, "Cameras", "Camera",
+                               [&](const Element& camera) { return ReadCamera(camera, target); });
+}
+
+bool ModelLoaderQBZML5::ReadCamera(const Element& element, StorageScene2& target)
+{
+    u32 id = 0;
+    if (const std::optional<u32> fault = FindRefIDFault<CameraError>(element, cameraMap, id))
     {
-        if (!NameIs(*child, "Camera"))
-            continue;
-        u32 id = 0;
-        if (!GetNumber(*child, "refID", id))
-        {
-            RecordError(new CameraError(CameraError::missingRefID));
-            result = false;
-            continue;
-        }
-        if (cameraMap.Contains(id))
-        {
-            RecordError(new CameraError(CameraError::reusedRefID));
-            result = false;
-            continue;
-        }
-        RefPointer<Scene::Camera> camera = Make<Scene::Camera>();
-        GetText(*child, "name", camera->name);
-        GetFloat(*child, "distance", camera->distance);
-        GetFloat(*child, "fieldOfView", camera->fieldOfView);
-        GetBool(*child, "orthographic", camera->orthographic);
-        ReadTransformation(*child, camera->transformation);
-        cameraMap[id] = camera.Get();
-        target.cameras.Append(camera);
+        RecordError(new CameraError(*fault));
+        return false;
     }
-    return result;
+    RefPointer<Scene::Camera> camera = Make<Scene::Camera>();
+    Values::GetText(element, "name", camera->name);
+    Values::GetFloat(element, "distance", camera->distance);
+    Values::GetFloat(element, "fieldOfView", camera->fieldOfView);
+    Values::GetBool(element, "orthographic", camera->orthographic);
+    Values::ReadTransformation(element, camera->transformation);
+    cameraMap[id] = camera.Get();
+    target.cameras.Append(camera);
+    return true;
 }
 
 bool ModelLoaderQBZML5::ReadModelBehaviors(const Element& root, StorageScene2& target)
 {
     const Element* behaviors = FindChild(root, "Behaviors");
-    if (behaviors == nullptr)
-        return true;
-    bool result = true;
-    for (const RefPointer<Element>& child : behaviors->GetChildren())
-        result = ReadBehavior(*child, target.behaviors) && result;
-    return result;
+    return behaviors == nullptr || ReadBehaviors(*behaviors, target.behaviors);
 }
 
 bool ModelLoaderQBZML5::ReadBricks(const Element& root, StorageScene2& target)
@@ -458,12 +240,8 @@ bool ModelLoaderQBZML5::ReadBricks(const Element& root, StorageScene2& target)
     }
     if (!ResolveCameraRef(*bricks, target.camera))
         RecordError(new CameraError(CameraError::nonExistingCamera));
-    bool result = true;
-    for (const RefPointer<Element>& child : bricks->GetChildren())
-    {
-        if (NameIs(*child, "Brick"))
-            result = ReadBrick(*child, target) && result;
-    }
+    const bool result =
+        ReadChildrenNamed(*bricks, "Brick", [&](const Element& brick) { return ReadBrick(brick, target); });
     JoinAssemblyParts(target);
     return result;
 }
@@ -471,18 +249,13 @@ bool ModelLoaderQBZML5::ReadBricks(const Element& root, StorageScene2& target)
 bool ModelLoaderQBZML5::ReadBrick(const Element& element, StorageScene2& target)
 {
     u32 id = 0;
-    if (!GetNumber(element, "refID", id))
+    if (const std::optional<u32> fault = FindRefIDFault<BrickError>(element, brickMap, id))
     {
-        RecordError(new BrickError(BrickError::missingRefID));
-        return false;
-    }
-    if (brickMap.Contains(id))
-    {
-        RecordError(new BrickError(BrickError::reusedRefID));
+        RecordError(new BrickError(*fault));
         return false;
     }
     u32 designID = 0;
-    if (!GetNumber(element, "designID", designID) || designID == 0)
+    if (!Values::GetNumber(element, "designID", designID) || designID == 0)
     {
         RecordError(new BrickError(BrickError::missingDesignID));
         return false;
@@ -490,52 +263,45 @@ bool ModelLoaderQBZML5::ReadBrick(const Element& element, StorageScene2& target)
     // Held here too: a split takes the brick out of the tree.
     RefPointer<Scene::Brick> brick = Make<Scene::Brick>();
     brick->designID = designID;
-    GetText(element, "itemNos", brick->itemNos);
+    Values::GetText(element, "itemNos", brick->itemNos);
     brickMap[id] = brick.Get();
     target.bricks.Append(brick);
 
-    bool result = true;
-    for (const RefPointer<Element>& child : element.GetChildren())
-        result = ReadBehavior(*child, brick->behaviors) && result;
+    const bool behaviorsRead = ReadBehaviors(element, brick->behaviors);
     BasicArray<PartIDs> partIDs;
-    for (const RefPointer<Element>& child : element.GetChildren())
-    {
-        if (NameIs(*child, "Part"))
-            result = ReadPart(*child, *brick, partIDs) && result;
-    }
+    const bool result =
+        ReadChildrenNamed(element, "Part",
+                          [&](const Element& part) { return ReadPart(part, *brick, partIDs); }) &&
+        behaviorsRead;
     brick->designID = ReplaceOutdatedDesign(brick->designID);
     SplitBrick(target, *brick, id, partIDs);
     return result;
 }
 
-bool ModelLoaderQBZML5::ReadPart(const Element& element, StorageScene2::Brick& brick, BasicArray<PartIDs>& ids)
+bool ModelLoaderQBZML5::ReadPart(const Element& element, StorageScene2::Brick& brick,
+                                 BasicArray<PartIDs>& ids)
 {
     u32 id = 0;
-    if (!GetNumber(element, "refID", id))
+    if (const std::optional<u32> fault = FindRefIDFault<PartError>(element, partMap, id))
     {
-        RecordError(new PartError(nullptr, PartError::missingRefID));
-        return false;
-    }
-    if (partMap.Contains(id))
-    {
-        RecordError(new PartError(nullptr, PartError::reusedRefID));
+        RecordError(new PartError(nullptr, *fault));
         return false;
     }
     u32 designID = 0;
-    if (!GetNumber(element, "designID", designID) || designID == 0)
+    if (!Values::GetNumber(element, "designID", designID) || designID == 0)
     {
         RecordError(new PartError(nullptr, PartError::missingDesignID));
         return false;
     }
     RefPointer<Scene::Part> part = Make<Scene::Part>(designID);
-    if (!ReadNumberList(element, "materials", part->materials, 0))
+    if (!Values::ReadNumberList(element, "materials", part->materials, 0))
         RecordError(new PartError(part.Get(), PartError::wrongMaterial));
     if (part->materials.IsEmpty())
     {
         RecordError(new PartError(part.Get(), PartError::missingMaterial));
         return false;
     }
-    if (!ReadNumberList(element, "decoration", part->decorations, 1))
+    if (!Values::ReadNumberList(element, "decoration", part->decorations, 1))
         RecordError(new PartError(part.Get(), PartError::wrongDecoration));
     partMap[id] = part.Get();
     part->brick = &brick;
@@ -543,14 +309,11 @@ bool ModelLoaderQBZML5::ReadPart(const Element& element, StorageScene2::Brick& b
     ids.Append(PartIDs{part.Get(), id, {}});
     BasicArray<u32>& boneIDs = ids.GetLast().boneIDs;
 
-    bool result = true;
-    for (const RefPointer<Element>& child : element.GetChildren())
-        result = ReadBehavior(*child, part->behaviors) && result;
-    for (const RefPointer<Element>& child : element.GetChildren())
-    {
-        if (NameIs(*child, "Bone"))
-            result = ReadBone(*child, *part, boneIDs) && result;
-    }
+    const bool behaviorsRead = ReadBehaviors(element, part->behaviors);
+    const bool result =
+        ReadChildrenNamed(element, "Bone",
+                          [&](const Element& bone) { return ReadBone(bone, *part, boneIDs); }) &&
+        behaviorsRead;
     part->designID = ReplaceOutdatedDesign(part->designID);
     FixPart(*part);
     // A part with fewer materials than its design has surfaces shows its first on the rest.
@@ -562,14 +325,9 @@ bool ModelLoaderQBZML5::ReadPart(const Element& element, StorageScene2::Brick& b
 bool ModelLoaderQBZML5::ReadBone(const Element& element, StorageScene2::Part& part, BasicArray<u32>& ids)
 {
     u32 id = 0;
-    if (!GetNumber(element, "refID", id))
+    if (const std::optional<u32> fault = FindRefIDFault<BoneError>(element, boneMap, id))
     {
-        RecordError(new BoneError(BoneError::missingRefID));
-        return false;
-    }
-    if (boneMap.Contains(id))
-    {
-        RecordError(new BoneError(BoneError::reusedRefID));
+        RecordError(new BoneError(*fault));
         return false;
     }
     RefPointer<Scene::Bone> bone = Make<Scene::Bone>();
@@ -577,110 +335,72 @@ bool ModelLoaderQBZML5::ReadBone(const Element& element, StorageScene2::Part& pa
     ids.Append(id);
     bone->part = &part;
     part.bones.Append(bone);
-    ReadTransformation(element, bone->transformation);
-    bool result = true;
-    for (const RefPointer<Element>& child : element.GetChildren())
-        result = ReadBehavior(*child, bone->behaviors) && result;
-    return result;
+    Values::ReadTransformation(element, bone->transformation);
+    return ReadBehaviors(element, bone->behaviors);
 }
 
 bool ModelLoaderQBZML5::ReadGroupSystems(const Element& root, StorageScene2& target)
 {
-    const Element* systems = FindChild(root, "GroupSystems");
-    if (systems == nullptr)
-        return true;
-    bool result = true;
-    for (const RefPointer<Element>& child : systems->GetChildren())
-    {
-        if (!NameIs(*child, "GroupSystem"))
-            continue;
+    return ReadSectionChildren(root, "GroupSystems", "GroupSystem", [&](const Element& system) {
         target.groupSystems.Append(Scene::GroupSystem());
         BasicArray<RefPointer<Scene::Group>>& groups = target.groupSystems.GetLast().groups;
-        for (const RefPointer<Element>& group : child->GetChildren())
-        {
-            if (NameIs(*group, "Group"))
-                result = ReadGroup(*group, groups, 1) && result;
-        }
-    }
-    return result;
+        return ReadChildrenNamed(system, "Group",
+                                 [&](const Element& group) { return ReadGroup(group, groups, 1); });
+    });
 }
 
-bool ModelLoaderQBZML5::ReadGroup(const Element& element, BasicArray<RefPointer<StorageScene2::Group>>& groups,
-                                  u32 depth)
+bool ModelLoaderQBZML5::ReadGroup(const Element& element,
+                                  BasicArray<RefPointer<StorageScene2::Group>>& groups, u32 depth)
 {
     if (!CheckNestingDepth(depth))
         return false;
     RefPointer<Scene::Group> group = Make<Scene::Group>();
     groups.Append(group);
-    GetText(element, "name", group->name);
-    ReadTransformation(element, group->transformation);
-    ReadVector(element, "pivot", group->pivot);
-    ReadReferenceList(element, "partRefs", partMap, group->parts);
+    Values::GetText(element, "name", group->name);
+    Values::ReadTransformation(element, group->transformation);
+    Values::ReadVector(element, "pivot", group->pivot);
+    Values::ReadReferenceList(element, "partRefs", partMap, group->parts);
     // A sub-group's result does not make its parent's.
-    for (const RefPointer<Element>& child : element.GetChildren())
-    {
-        if (NameIs(*child, "Group"))
-            ReadGroup(*child, group->groups, depth + 1);
-    }
-    bool result = true;
-    for (const RefPointer<Element>& child : element.GetChildren())
-        result = ReadBehavior(*child, group->behaviors) && result;
-    return result;
+    ReadChildrenNamed(element, "Group",
+                      [&](const Element& child) { return ReadGroup(child, group->groups, depth + 1); });
+    return ReadBehaviors(element, group->behaviors);
 }
 
 bool ModelLoaderQBZML5::ReadRigidSystems(const Element& root, StorageScene2& target, u32 options)
 {
-    const Element* systems = FindChild(root, "RigidSystems");
-    if (systems == nullptr)
-        return true;
-    bool result = true;
-    for (const RefPointer<Element>& child : systems->GetChildren())
-    {
-        if (!NameIs(*child, "RigidSystem"))
-            continue;
+    return ReadSectionChildren(root, "RigidSystems", "RigidSystem", [&](const Element& element) {
         target.rigidSystems.Append(Scene::RigidSystem());
         Scene::RigidSystem& system = target.rigidSystems.GetLast();
-        for (const RefPointer<Element>& rigid : child->GetChildren())
-        {
-            if (NameIs(*rigid, "Rigid"))
-                result = ReadRigid(*rigid, system) && result;
-        }
+        const bool rigidsRead = ReadChildrenNamed(
+            element, "Rigid", [&](const Element& rigid) { return ReadRigid(rigid, system); });
         if ((options & LoadSkipJoints) != 0)
-            continue;
-        for (const RefPointer<Element>& joint : child->GetChildren())
-        {
-            if (NameIs(*joint, "Joint"))
-                result = ReadJoint(*joint, system) && result;
-        }
-    }
-    return result;
+            return rigidsRead;
+        return ReadChildrenNamed(element, "Joint",
+                                 [&](const Element& joint) { return ReadJoint(joint, system); }) &&
+               rigidsRead;
+    });
 }
 
 bool ModelLoaderQBZML5::ReadRigid(const Element& element, StorageScene2::RigidSystem& system)
 {
     u32 id = 0;
-    if (!GetNumber(element, "refID", id))
+    if (const std::optional<u32> fault = FindRefIDFault<RigidError>(element, rigidMap, id))
     {
-        RecordError(new RigidError(RigidError::missingRefID));
-        return false;
-    }
-    if (rigidMap.Contains(id))
-    {
-        RecordError(new RigidError(RigidError::reusedRefID));
+        RecordError(new RigidError(*fault));
         return false;
     }
     RefPointer<Scene::Rigid> rigid = Make<Scene::Rigid>();
     system.rigids.Append(rigid);
     rigidMap[id] = rigid.Get();
-    ReadTransformation(element, rigid->transformation);
-    ReadReferenceList(element, "boneRefs", boneMap, rigid->bones);
+    Values::ReadTransformation(element, rigid->transformation);
+    Values::ReadReferenceList(element, "boneRefs", boneMap, rigid->bones);
     return true;
 }
 
 bool ModelLoaderQBZML5::ReadJoint(const Element& element, StorageScene2::RigidSystem& system)
 {
     Scene::Joint joint;
-    GetText(element, "name", joint.name);
+    Values::GetText(element, "name", joint.name);
     const AString* type = element.FindAttribute("type");
     if (type != nullptr && BytesAre(*type, "hinge"))
         joint.type = Scene::Joint::Hinge;
@@ -698,7 +418,7 @@ bool ModelLoaderQBZML5::ReadJoint(const Element& element, StorageScene2::RigidSy
             continue;
         RefPointer<Scene::Rigid>& rigid = side == 0 ? joint.rigid1 : joint.rigid2;
         u32 id = 0;
-        if (GetNumber(*child, "rigidRef", id))
+        if (Values::GetNumber(*child, "rigidRef", id))
         {
             Scene::Rigid* const* found = rigidMap.Lookup(id);
             if (found == nullptr)
@@ -708,9 +428,9 @@ bool ModelLoaderQBZML5::ReadJoint(const Element& element, StorageScene2::RigidSy
             }
             rigid = *found;
         }
-        ReadVector(*child, "a", side == 0 ? joint.a1 : joint.a2);
-        ReadVector(*child, "z", side == 0 ? joint.z1 : joint.z2);
-        ReadVector(*child, "t", side == 0 ? joint.t1 : joint.t2);
+        Values::ReadVector(*child, "a", side == 0 ? joint.a1 : joint.a2);
+        Values::ReadVector(*child, "z", side == 0 ? joint.z1 : joint.z2);
+        Values::ReadVector(*child, "t", side == 0 ? joint.t1 : joint.t2);
         if (++side == 2)
             break;
     }
@@ -720,28 +440,27 @@ bool ModelLoaderQBZML5::ReadJoint(const Element& element, StorageScene2::RigidSy
 
 bool ModelLoaderQBZML5::ReadBuildingInstructions(const Element& root, StorageScene2& target)
 {
-    const Element* instructions = FindChild(root, "BuildingInstructions");
-    if (instructions == nullptr)
-        return true;
+    return ReadSectionChildren(
+        root, "BuildingInstructions", "BuildingInstruction",
+        [&](const Element& instruction) { return ReadBuildingInstruction(instruction, target); });
+}
+
+bool ModelLoaderQBZML5::ReadBuildingInstruction(const Element& element, StorageScene2& target)
+{
+    target.buildingInstructions.Append(Scene::BI());
+    Scene::BI& instruction = target.buildingInstructions.GetLast();
+    Values::GetText(element, "name", instruction.name);
+    stepsLeft = StepAllowance + static_cast<u64>(MaximumStepsPerPart) * partMap.GetSize();
+    instructionRefused = false;
     bool result = true;
-    for (const RefPointer<Element>& child : instructions->GetChildren())
+    for (const RefPointer<Element>& event : element.GetChildren())
     {
-        if (!NameIs(*child, "BuildingInstruction"))
-            continue;
-        target.buildingInstructions.Append(Scene::BI());
-        Scene::BI& instruction = target.buildingInstructions.GetLast();
-        GetText(*child, "name", instruction.name);
-        stepsLeft = StepAllowance + static_cast<u64>(MaximumStepsPerPart) * partMap.GetSize();
-        instructionRefused = false;
-        for (const RefPointer<Element>& event : child->GetChildren())
-        {
-            if (instructionRefused)
-                break;
-            if (NameIs(*event, "Step"))
-                result = ReadStep(*event, instruction.events, 1) && result;
-            else if (NameIs(*event, "Camera"))
-                result = ReadCameraEvent(*event, instruction.events) && result;
-        }
+        if (instructionRefused)
+            break;
+        if (NameIs(*event, "Step"))
+            result = ReadStep(*event, instruction.events, 1) && result;
+        else if (NameIs(*event, "Camera"))
+            result = ReadCameraEvent(*event, instruction.events) && result;
     }
     return result;
 }
@@ -752,10 +471,10 @@ bool ModelLoaderQBZML5::ReadStep(const Element& element, Events& events, u32 dep
         return false;
     RefPointer<Scene::BIStep> step = Make<Scene::BIStep>();
     events.Append(RefPointer<Scene::BIEvent>(step));
-    GetText(element, "name", step->name);
-    GetBool(element, "exploded", step->exploded);
+    Values::GetText(element, "name", step->name);
+    Values::GetBool(element, "exploded", step->exploded);
     if (step->exploded)
-        ReadVector(element, "a", step->explodeDirection);
+        Values::ReadVector(element, "a", step->explodeDirection);
     bool result = true;
     for (const RefPointer<Element>& child : element.GetChildren())
     {
@@ -786,24 +505,28 @@ bool ModelLoaderQBZML5::ReadCameraEvent(const Element& element, Events& events)
 bool ModelLoaderQBZML5::ReadPartRef(const Element& element, Events& events)
 {
     u32 id = 0;
-    Scene::Part* const* found = GetNumber(element, "partRef", id) ? partMap.Lookup(id) : nullptr;
+    Scene::Part* const* found = Values::GetNumber(element, "partRef", id) ? partMap.Lookup(id) : nullptr;
     if (found == nullptr)
     {
         RecordError(new BIError(BIError::nonExistingPart));
         return false;
     }
     RefPointer<Scene::BIPart> event = Make<Scene::BIPart>(*found);
-    GetBool(element, "exploded", event->exploded);
+    Values::GetBool(element, "exploded", event->exploded);
     if (event->exploded)
-        ReadTransformation(element, event->transformation);
+        Values::ReadTransformation(element, event->transformation);
     events.Append(RefPointer<Scene::BIEvent>(event));
     return true;
 }
 
+bool ModelLoaderQBZML5::ReadBehaviors(const Element& owner, BasicArray<StorageScene2::Behavior>& behaviors)
+{
+    return ReadChildrenNamed(owner, "Behavior",
+                             [&](const Element& behavior) { return ReadBehavior(behavior, behaviors); });
+}
+
 bool ModelLoaderQBZML5::ReadBehavior(const Element& element, BasicArray<StorageScene2::Behavior>& behaviors)
 {
-    if (!NameIs(element, "Behavior"))
-        return true;
     behaviors.Append(Scene::Behavior());
     Scene::Behavior& behavior = behaviors.GetLast();
     const AString* name = element.FindAttribute("BehaviorName");
@@ -813,19 +536,16 @@ bool ModelLoaderQBZML5::ReadBehavior(const Element& element, BasicArray<StorageS
         return false;
     }
     element.DecodeText(*name, behavior.name);
-    bool result = true;
-    for (const RefPointer<Element>& child : element.GetChildren())
-        result = ReadBehaviorAttribute(*child, behavior) && result;
-    return result;
+    return ReadChildrenNamed(element, "Attribute", [&](const Element& attribute) {
+        return ReadBehaviorAttribute(attribute, behavior);
+    });
 }
 
 bool ModelLoaderQBZML5::ReadBehaviorAttribute(const Element& element, StorageScene2::Behavior& behavior)
 {
-    if (!NameIs(element, "Attribute"))
-        return true;
     Scene::Attribute attribute;
-    GetText(element, "Key", attribute.key);
-    GetText(element, "Value", attribute.value);
+    Values::GetText(element, "Key", attribute.key);
+    Values::GetText(element, "Value", attribute.value);
     if (attribute.key.IsEmpty())
     {
         RecordError(new ContentError(ContentError::emptyAttributeKey));
@@ -861,11 +581,12 @@ bool ModelLoaderQBZML5::AdmitStep(u32 depth)
     return false;
 }
 
-bool ModelLoaderQBZML5::ResolveCameraRef(const Element& element, RefPointer<StorageScene2::Camera>& camera) const
+bool ModelLoaderQBZML5::ResolveCameraRef(const Element& element,
+                                         RefPointer<StorageScene2::Camera>& camera) const
 {
     camera = nullptr;
     u32 id = 0;
-    if (!GetNumber(element, "cameraRef", id))
+    if (!Values::GetNumber(element, "cameraRef", id))
         return true;
     Scene::Camera* const* found = cameraMap.Lookup(id);
     if (found == nullptr)

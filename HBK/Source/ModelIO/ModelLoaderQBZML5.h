@@ -65,6 +65,7 @@ private:
     bool ReadHeader(const Element& root, StorageScene2& target);
     void ReadMeta(const Element& root, StorageScene2& target);
     bool ReadCameras(const Element& root, StorageScene2& target);
+    bool ReadCamera(const Element& element, StorageScene2& target);
     bool ReadModelBehaviors(const Element& root, StorageScene2& target);
     bool ReadBricks(const Element& root, StorageScene2& target);
     bool ReadBrick(const Element& element, StorageScene2& target);
@@ -76,9 +77,12 @@ private:
     bool ReadRigid(const Element& element, StorageScene2::RigidSystem& system);
     bool ReadJoint(const Element& element, StorageScene2::RigidSystem& system);
     bool ReadBuildingInstructions(const Element& root, StorageScene2& target);
+    bool ReadBuildingInstruction(const Element& element, StorageScene2& target);
     bool ReadStep(const Element& element, Events& events, u32 depth);
     bool ReadCameraEvent(const Element& element, Events& events);
     bool ReadPartRef(const Element& element, Events& events);
+    // The behaviours among the children of `owner`.
+    bool ReadBehaviors(const Element& owner, BasicArray<StorageScene2::Behavior>& behaviors);
     bool ReadBehavior(const Element& element, BasicArray<StorageScene2::Behavior>& behaviors);
     bool ReadBehaviorAttribute(const Element& element, StorageScene2::Behavior& behavior);
     bool CheckNestingDepth(u32 depth);
