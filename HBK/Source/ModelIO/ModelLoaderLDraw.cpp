@@ -7,7 +7,6 @@
 #include "ModelIO/LDrawPartError.h"
 #include "ModelIO/LDrawUnits.h"
 #include "ModelIO/ModelLoaderError.h"
-#include "ModelIO/ModelSaverLDraw.h"
 #include "ModelIO/StoredPartCompletion.h"
 #include "Storage/Path.h"
 
@@ -25,11 +24,8 @@ namespace {
 
 using Old = StorageScene;
 
-// LDraw's colour that a placed section's lines take from the line that places it.
-constexpr u32 MainColour = 16;
-// At the top of a file the main colour is the viewer's own, which LDraw leaves open: a part
-// still in it opens in the colour the export gives a part without one.
-constexpr u32 DefaultColour = ModelSaverLDraw::FallbackColour;
+constexpr u32 MainColour = LDrawUnits::MainColour;
+constexpr u32 DefaultColour = LDrawUnits::DefaultColour;
 // LDraw names a printed part by its plain part's name, "p" and a pattern code of a few
 // letters and digits ("973p01", "3626bpa0", "76382p0001").
 constexpr u32 LongestPatternCode = 6;
@@ -446,7 +442,7 @@ bool ModelLoaderLDraw::ReadStorageScene(const AString& data, StorageScene& scene
     lastError.Clear();
     scene.Clear();
     ResetErrors();
-    ResetLeftOut();
+    ResetReadCounts();
     // A zero byte ends the text; the text is UTF-8, as the mapping file's names are.
     const u32 length = StrLen(data.GetData());
     return Parse(DecodeString(TextEncoding::UTF8, data.GetData(), length), scene);
@@ -666,21 +662,21 @@ bool ModelLoaderLDraw::PlainNameOfPrint(const String& name, String& plain) const
     return false;
 }
 
-void ModelLoaderLDraw::CountOpened(const LineKinds& kinds)
+void ModelLoaderLDraw::CountOpenedWithout(const OpenedWithout& without)
 {
-    readCounts.printedParts += kinds.printed ? 1 : 0;
-    readCounts.defaultColouredParts += kinds.defaultColoured ? 1 : 0;
+    readCounts.printedParts += without.print ? 1 : 0;
+    readCounts.defaultColouredParts += without.ownColour ? 1 : 0;
 }
 
 // A printed part opens as its plain part would, without its print; a part in the main
 // colour opens in the default colour when the mapping gives that colour no material.
 void ModelLoaderLDraw::AcceptPartLine(u32 colour, const Matrix3D& matrix, const String& lineName)
 {
-    LineKinds kinds;
+    OpenedWithout without;
     String name = lineName;
-    kinds.printed = !IsMappingName(lineName) && PlainNameOfPrint(lineName, name);
-    kinds.defaultColoured = colour == MainColour && !materialMap.Contains(colour);
-    if (kinds.defaultColoured)
+    without.print = !IsMappingName(lineName) && PlainNameOfPrint(lineName, name);
+    without.ownColour = colour == MainColour && !materialMap.Contains(colour);
+    if (without.ownColour)
         colour = DefaultColour;
     const LdrawMapXMLLoader::Assembly* assembly = assemblyMap.Lookup(name);
     const String* formerPartName = FormerAssemblyPartName(name);
@@ -691,7 +687,7 @@ void ModelLoaderLDraw::AcceptPartLine(u32 colour, const Matrix3D& matrix, const 
     if (assembly != nullptr && formerPartName == nullptr)
     {
         if (ExpandAssembly(*assembly, matrix, name))
-            CountOpened(LineKinds{kinds.printed, false});
+            CountOpenedWithout(OpenedWithout{without.print, false});
         return;
     }
     RefPointer<Old::Part> part = Make<Old::Part>();
@@ -705,7 +701,7 @@ void ModelLoaderLDraw::AcceptPartLine(u32 colour, const Matrix3D& matrix, const 
         AssemblyBagItem item;
         item.part = part;
         item.name = name;
-        item.kinds = kinds;
+        item.without = without;
         bag.Append(item);
     }
     else if (formerPartName != nullptr)
@@ -718,13 +714,13 @@ void ModelLoaderLDraw::AcceptPartLine(u32 colour, const Matrix3D& matrix, const 
         item.shortcut = assembly;
         item.lineMatrix = matrix;
         item.lineName = name;
-        item.kinds = kinds;
+        item.without = without;
         bag.Append(item);
     }
     else
     {
         currentRigid->parts.Append(part);
-        CountOpened(kinds);
+        CountOpenedWithout(without);
     }
 }
 
@@ -1038,7 +1034,7 @@ void ModelLoaderLDraw::GroupBag()
             taken.part->assembly = record;
             record->parts.Append(taken.part.Get());
             currentRigid->parts.Append(taken.part);
-            CountOpened(taken.kinds);
+            CountOpenedWithout(taken.without);
         }
     }
     // Parts that complete no assembly where they stand are left out, unless only their
@@ -1050,12 +1046,12 @@ void ModelLoaderLDraw::GroupBag()
         if (item.shortcut != nullptr)
         {
             if (ExpandAssembly(*item.shortcut, item.lineMatrix, item.lineName))
-                CountOpened(LineKinds{item.kinds.printed, false});
+                CountOpenedWithout(OpenedWithout{item.without.print, false});
         }
         else if (item.byDesign)
         {
             currentRigid->parts.Append(item.part);
-            CountOpened(item.kinds);
+            CountOpenedWithout(item.without);
         }
         else
         {

@@ -41,10 +41,10 @@ class ModelLoaderLDraw : public ModelLoaderStorageScene
 {
 public:
     // What a line's part opened without: its print, its own colour.
-    struct LineKinds
+    struct OpenedWithout
     {
-        bool printed = false;
-        bool defaultColoured = false;
+        bool print = false;
+        bool ownColour = false;
     };
 
     // A finished part that waits to be grouped into an assembly.
@@ -61,7 +61,7 @@ public:
         const LdrawMapXMLLoader::Assembly* shortcut = nullptr;
         Matrix3D lineMatrix;
         String lineName;
-        LineKinds kinds;
+        OpenedWithout without;
     };
 
     // Line kinds of GetLineType.
@@ -143,7 +143,7 @@ private:
     // The plain name of a printed part's name (the name without "p" and its pattern code)
     // when that is a name of the mapping.
     bool PlainNameOfPrint(const String& name, String& plain) const;
-    void CountOpened(const LineKinds& kinds);
+    void CountOpenedWithout(const OpenedWithout& without);
     void AcceptPartLine(u32 colour, const Matrix3D& matrix, const String& lineName);
     // False when none of the assembly's parts could be made.
     bool ExpandAssembly(const LdrawMapXMLLoader::Assembly& assembly, const Matrix3D& matrix,

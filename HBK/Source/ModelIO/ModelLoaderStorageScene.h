@@ -52,7 +52,7 @@ public:
     u32 GetReposedCount() const { return readCounts.reposedParts; }
 
 protected:
-    void ResetLeftOut() { readCounts = ModelLoadCounts(); }
+    void ResetReadCounts() { readCounts = ModelLoadCounts(); }
     void CountLeftOut(u32 count = 1) { readCounts.leftOut += count; }
     void CountReposed(u32 count = 1) { readCounts.reposedParts += count; }
     void MarkTruncated() { readCounts.truncated = true; }

@@ -32,7 +32,7 @@ using namespace VARO::ModelIOTest;
 
 namespace {
 
-constexpr float LDrawUnits = 25.0f;
+constexpr float LDUPerModelUnit = VARO::LDrawUnits::PerModelUnit;
 
 // Where a design lies in its LDraw part's frame: q = R (25 p) + t.
 struct PartFrame
@@ -136,7 +136,7 @@ Matrix3D ExpectedTransformation(const Placement& line, const PartFrame& frame)
         // p (ours) -> 25 p -> world -> F / 25.
         for (u32 c = 0; c < 3; ++c)
             expected.m[4 * c + r] = flip[r] * world.rotation[3 * r + c];
-        expected.m[12 + r] = flip[r] * world.translation[r] / LDrawUnits;
+        expected.m[12 + r] = flip[r] * world.translation[r] / LDUPerModelUnit;
     }
     return expected;
 }
@@ -537,7 +537,7 @@ TEST_F(BrickLibraryLDrawImportTest, AFileAsACurrentEditorWritesItOpensWithEveryB
 
     RefPointer<ModelLoaderLDraw> mapping = Make<ModelLoaderLDraw>();
     ASSERT_TRUE(mapping->LoadMapping());
-    const u32* defaultMaterial = mapping->GetMaterialMap().Lookup(ModelSaverLDraw::FallbackColour);
+    const u32* defaultMaterial = mapping->GetMaterialMap().Lookup(LDrawUnits::DefaultColour);
     const u32* red = mapping->GetMaterialMap().Lookup(4);
     ASSERT_TRUE(defaultMaterial != nullptr && red != nullptr);
     std::multiset<u32> submodelMaterials;
@@ -626,7 +626,7 @@ TEST_F(BrickLibraryLDrawImportTest, AModelOfEveryDesignSavedAsLDrawOpensWithEver
     }
     // And one of a material that has no LDraw colour, which comes back in the fallback's.
     constexpr u32 UnknownMaterial = 987654;
-    const u32* fallbackMaterial = mapping->GetMaterialMap().Lookup(ModelSaverLDraw::FallbackColour);
+    const u32* fallbackMaterial = mapping->GetMaterialMap().Lookup(LDrawUnits::DefaultColour);
     ASSERT_NE(fallbackMaterial, nullptr);
     const u32 places = designs.GetSize() + 1;
     model->bricks.Append(makeBrick(3001, places - 1, UnknownMaterial));

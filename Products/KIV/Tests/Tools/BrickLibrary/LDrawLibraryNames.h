@@ -236,7 +236,7 @@ inline const std::vector<LDrawLibraryName>& LDrawLibraryOtherNames()
         {"3001b", Other, 0, false},
         // not ours: another plate (a flat pin)
         {"3023a", Other, 0, false},
-        // not ours: another brick (a 2 x 4 brick with holes, ours is the Technic plate)
+        // not ours: another brick (a 2 x 4 brick with holes, ours is the plate with holes)
         {"3709a", Other, 0, false},
         {"3709c", Other, 0, false},
         // The current shortcuts of the lever and of the figure's hips and legs (an alias of
