@@ -188,8 +188,16 @@ TEST_F(BrickLibraryLDrawNamesTest, EveryNameOfTheLDrawLibraryOpensAsItsDesignAnd
             for (u32 index = 0; index < assembly->parts.GetSize(); ++index)
             {
                 const LdrawMapXMLLoader::AssemblyPart& part = assembly->parts[index];
-                file += MappedPartLine(*saver, place * part.transformation, part.colour,
-                                       index == partIndex ? name : ToStd(part.name), ToStd(part.name));
+                if (index != partIndex || row.stubLine.empty())
+                {
+                    file += MappedPartLine(*saver, place * part.transformation, part.colour,
+                                           index == partIndex ? name : ToStd(part.name), ToStd(part.name));
+                    continue;
+                }
+                // LDraw draws the stub's target where the stub's own line puts it.
+                Matrix3D target;
+                ASSERT_TRUE(saver->GetLDrawTransformation(target, place * part.transformation, part.name));
+                file += PartLineOf(StubPlacement(target, row.stubLine), part.colour, name);
             }
         }
     }

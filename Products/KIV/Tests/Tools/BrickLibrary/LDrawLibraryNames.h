@@ -116,6 +116,8 @@ struct LDrawLibraryName
     // of the parts of the LDraw library's shortcut file of that name.
     bool written;
     std::vector<std::string> writtenParts = {};
+    // The twelve numbers of the stub's own line where it also moves or turns its target.
+    std::string stubLine = {};
 };
 
 // Every such name of the LDraw library today, read from its files.
@@ -160,7 +162,7 @@ inline const std::vector<LDrawLibraryName>& LDrawLibraryOtherNames()
         {"174", Design, 4081, false},
         {"161", Design, 4085, false},
         {"178", Design, 4175, false},
-        {"732", Design, 4255, false},
+        {"732", Design, 4255, false, {}, "0 -55 0 1 0 0 0 1 0 0 0 1"},
         {"234", Design, 4286, false},
         {"300", Design, 44294, false},
         {"299", Design, 4589, false},
@@ -180,6 +182,11 @@ inline const std::vector<LDrawLibraryName>& LDrawLibraryOtherNames()
         {"2455", Design, 3755, false},
         {"95", Design, 3857, false},
         {"179", Design, 4073, false},
+        // moved to another mould, directly or through a chain of moves
+        {"18", Design, 3626, false},
+        {"708", Design, 3062, false},
+        {"550", Design, 3245, false},
+        {"134", Design, 3794, false},
         // other moulds of the same brick
         {"2412b", Design, 2412, false},
         {"2436b", Design, 2436, false},
