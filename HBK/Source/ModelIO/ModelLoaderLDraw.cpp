@@ -27,8 +27,8 @@ using Old = StorageScene;
 constexpr u32 MainColour = LDrawUnits::MainColour;
 constexpr u32 DefaultColour = LDrawUnits::DefaultColour;
 // LDraw names a printed part by its plain part's name, "p" and a pattern code of a few
-// letters and digits ("973p01", "3626bpa0", "76382p0001").
-constexpr u32 LongestPatternCode = 6;
+// letters and digits, or letters alone ("973p01", "3626bpa0", "76382p0001", "3626bpaa").
+constexpr u32 LongestPatternCode = 5;
 
 bool IsFinite(const Matrix3D& matrix)
 {
@@ -136,12 +136,11 @@ float ClampedTurn(float angle, const LdrawMapXMLLoader::AssemblyJoint& joint)
     return around(angle - joint.minimum) <= around(angle - joint.maximum) ? joint.minimum : joint.maximum;
 }
 
-// Letters and digits, at least one digit, no more than a pattern code holds.
+// Letters and digits, no more than a pattern code holds.
 bool IsPatternCode(const String& name, u32 start, u32 end)
 {
     if (end <= start || end - start > LongestPatternCode)
         return false;
-    bool hasDigit = false;
     for (u32 at = start; at < end; ++at)
     {
         const UniChar unit = name.GetAt(at);
@@ -149,9 +148,8 @@ bool IsPatternCode(const String& name, u32 start, u32 end)
         const bool letter = (unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z');
         if (!digit && !letter)
             return false;
-        hasDigit = hasDigit || digit;
     }
-    return hasDigit;
+    return true;
 }
 
 // Within a hundredth of a unit and half a degree.

@@ -24,8 +24,9 @@ class BrickDatabase;
 // line of an MPD that names one of the document's own sections places that section's lines,
 // nested as often as the document nests them.
 //
-// A name the mapping lacks that is a name of the mapping, "p" and a pattern code is LDraw's
-// name of a printed part: it opens as the plain part (or assembly) would, without its print.
+// A name the mapping lacks that is a name of the mapping, "p" and a pattern code of letters
+// and digits is LDraw's name of a printed part: it opens as the plain part (or assembly)
+// would, without its print.
 // A part that reaches the top of the file in LDraw's main colour, which means the viewer's
 // own colour there, opens in the default colour when the mapping gives that colour no
 // material. Both are counted for the load's report.

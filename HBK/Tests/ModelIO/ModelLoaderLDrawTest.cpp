@@ -832,6 +832,11 @@ TEST_F(ModelLoaderLDrawPrintTest, PrintedNamesOpenAsTheirPlainPart)
         {"3069bpb01.dat", {3069}, 1},
         {"3069bpr0001.dat", {3069}, 1},
         {"4p01.dat", {4}, 1},
+        // Pattern codes of letters alone.
+        {"3626bpaa.dat", {3626}, 1},
+        {"3069bpta.dat", {3069}, 1},
+        {"3626CPEYE.DAT", {36260}, 1},
+        {"76382paa.dat", {3814, 3818, 3819, 3820, 3820}, 1},
         // The torso with arms and hands: the whole assembly, in its parts' own colours.
         {"76382p0001.dat", {3814, 3818, 3819, 3820, 3820}, 1},
         // Names of the mapping, one holding a "p" after another known name.
@@ -844,6 +849,7 @@ TEST_F(ModelLoaderLDrawPrintTest, PrintedNamesOpenAsTheirPlainPart)
         {"3626bp01", {}, 0},
         {"3626bp.dat", {}, 0},
         {"3626bpattern.dat", {}, 0},
+        {"3626bpabcdef.dat", {}, 0},
         {"3626bp-1.dat", {}, 0},
         {"3626bp0000001.dat", {}, 0},
         {"3626bs01.dat", {}, 0},

@@ -1,6 +1,7 @@
 #include "GeneratedLibrary.h"
 #include "LDrawImportSupport.h"
 #include "LDrawLibraryNames.h"
+#include "LDrawLibraryPrintedNames.h"
 
 #include "BrickLibrary/LDrawMappingWriter.h"
 #include "Connectivity/StorageScene2.h"
@@ -328,6 +329,93 @@ TEST_F(BrickLibraryLDrawNamesTest, AFigureUnderTodaysAndOlderNamesOpensAsOurFigu
         for (const char* name : {"3815.dat", "3816.dat", "3817.dat"})
             EXPECT_FALSE(Contains(written[place], name)) << name;
     }
+}
+
+// Every printed part of the LDraw library whose plain part is ours opens as that plain part
+// would, without its print, and is counted: pattern codes of letters alone too, and names
+// that the library moved to a print of another mould. A printed part of a design that the
+// library holds only inside an assembly opens with the assembly's other parts around it.
+TEST_F(BrickLibraryLDrawNamesTest, EveryPrintedNameOfTheLDrawLibraryOpensAsItsPlainPart)
+{
+    BrickDatabase& database = *GeneratedLibrary::Get().database;
+    std::vector<u32> expectedBricks;
+    std::string file;
+    for (const LDrawPrintedName& row : LDrawLibraryPrintedNames())
+    {
+        SCOPED_TRACE(row.name);
+        const Matrix3D place = PlacedAt(GridPoint(static_cast<u32>(expectedBricks.size())));
+        const std::string name = std::string(row.name) + ".dat";
+        const String plain((std::string(row.plain) + ".dat").c_str());
+        if (const LdrawMapXMLLoader::Assembly* assembly = mapping->GetAssemblyMap().Lookup(plain))
+        {
+            expectedBricks.push_back(assembly->designID);
+            file += MappedPartLine(*saver, place, 4, name, ToStd(plain));
+            continue;
+        }
+        const u32* design = mapping->GetBrickMap().Lookup(plain);
+        ASSERT_NE(design, nullptr) << "the plain part is no name of the mapping";
+        u32 partIndex = 0;
+        const LdrawMapXMLLoader::Assembly* assembly =
+            database.GetBrick(*design) ? nullptr : AssemblyWith(*design, partIndex);
+        if (assembly == nullptr)
+        {
+            expectedBricks.push_back(*design);
+            file += MappedPartLine(*saver, place, 4, name, ToStd(plain));
+            continue;
+        }
+        expectedBricks.push_back(assembly->designID);
+        for (u32 index = 0; index < assembly->parts.GetSize(); ++index)
+        {
+            const LdrawMapXMLLoader::AssemblyPart& part = assembly->parts[index];
+            file += MappedPartLine(*saver, place * part.transformation, 4,
+                                   index == partIndex ? name : ToStd(part.name),
+                                   index == partIndex ? ToStd(plain) : ToStd(part.name));
+        }
+    }
+    ASSERT_EQ(expectedBricks.size(), LDrawLibraryPrintedNames().size());
+
+    const RefPointer<StorageScene2> model = Open("printed.ldr", file);
+    EXPECT_EQ(model->loadCounts.leftOut, 0u);
+    EXPECT_EQ(model->loadCounts.printedParts, expectedBricks.size());
+    const auto byPlace = BricksByPlace(*model, static_cast<u32>(expectedBricks.size()));
+    u32 wrong = 0;
+    for (u32 i = 0; i < expectedBricks.size(); ++i)
+    {
+        const bool right = byPlace[i].size() == 1 && byPlace[i][0]->designID == expectedBricks[i];
+        EXPECT_TRUE(right) << LDrawLibraryPrintedNames()[i].name << " opens as " << expectedBricks[i];
+        wrong += right ? 0 : 1;
+        if (wrong > 20)
+            FAIL() << "and more";
+    }
+}
+
+// A name is a print only where it is no name of the mapping and its plain part is one: every
+// name of the mapping with a "p" in it opens as itself, and another brick's print stays
+// another brick's.
+TEST_F(BrickLibraryLDrawNamesTest, NoNameOfTheMappingOrOfAnotherBrickOpensAsAPrint)
+{
+    std::vector<std::string> names;
+    std::string file;
+    for (const auto& [name, designID] : mapping->GetBrickMap())
+    {
+        const std::string text = ToStd(name);
+        if (Lower(text).find('p') == std::string::npos || !mapping->GetTransformationMap().Contains(name))
+            continue;
+        file += MappedPartLine(*saver, PlacedAt(GridPoint(static_cast<u32>(names.size()))), 4, text);
+        names.push_back(text);
+    }
+    const u32 ours = static_cast<u32>(names.size());
+    for (const char* other : {"3001bpaa.dat", "3001bp01.dat", "3023apa.dat", "3709apx1.dat", "3709cpz.dat"})
+    {
+        Matrix3D placement;
+        placement.SetTranslation(LDrawUnits::ToLDraw(GridPoint(static_cast<u32>(names.size()))));
+        file += PartLineOf(placement, 4, other);
+        names.push_back(other);
+    }
+
+    const RefPointer<StorageScene2> model = Open("not-printed.ldr", file);
+    EXPECT_EQ(model->loadCounts.printedParts, 0u);
+    EXPECT_EQ(model->loadCounts.leftOut, names.size() - ours) << "the other bricks' prints, and only those";
 }
 
 } // namespace LDrawNamesTest
