@@ -17,11 +17,15 @@ struct ModelLoadCounts
     // out for where they stood.
     u32 leftOut = 0;
     u32 misplacedBricks = 0;
+    // Parts the library holds only inside a brick of several parts, found without the rest of
+    // that brick, and left out (not among leftOut: they were read, and their design is there).
+    u32 assemblyOnlyParts = 0;
     // Parts the reader kept but moved into the nearest pose their joints allow.
     u32 reposedParts = 0;
     // Printed parts opened as their plain parts, without the print.
     u32 printedParts = 0;
-    // Parts that reached the top of the file in LDraw's main colour, opened in the default one.
+    // Parts that reached the top of the file in LDraw's main colour, or that an assembly gave a
+    // colour the mapping lacks, opened in the default one.
     u32 defaultColouredParts = 0;
     // The reader stopped at one of its bounds before the end of the file.
     bool truncated = false;
@@ -32,6 +36,7 @@ struct ModelLoadCounts
         unplaceableBricks += other.unplaceableBricks;
         leftOut += other.leftOut;
         misplacedBricks += other.misplacedBricks;
+        assemblyOnlyParts += other.assemblyOnlyParts;
         reposedParts += other.reposedParts;
         printedParts += other.printedParts;
         defaultColouredParts += other.defaultColouredParts;

@@ -673,21 +673,21 @@ void ModelLoaderLDraw::AcceptPartLine(u32 colour, const Matrix3D& matrix, const 
     OpenedWithout without;
     String name = lineName;
     without.print = !IsMappingName(lineName) && PlainNameOfPrint(lineName, name);
-    without.ownColour = colour == MainColour && !materialMap.Contains(colour);
-    if (without.ownColour)
-        colour = DefaultColour;
     const LdrawMapXMLLoader::Assembly* assembly = assemblyMap.Lookup(name);
     const String* formerPartName = FormerAssemblyPartName(name);
     // A name that is both an assembly and a former name of one of its parts is the part
     // where it completes an assembly with the lines around it (a file of an older editor,
-    // which listed the wheel beside it), else the whole assembly. An assembly's parts keep
-    // their own colours.
+    // which listed the wheel beside it), else the whole assembly.
     if (assembly != nullptr && formerPartName == nullptr)
     {
-        if (ExpandAssembly(*assembly, matrix, name))
+        if (ExpandAssembly(*assembly, matrix, name, colour))
             CountOpenedWithout(OpenedWithout{without.print, false});
         return;
     }
+    const u32 lineColour = colour;
+    without.ownColour = colour == MainColour && !materialMap.Contains(colour);
+    if (without.ownColour)
+        colour = DefaultColour;
     RefPointer<Old::Part> part = Make<Old::Part>();
     if (!FillPart(*part, colour, matrix, name, name))
     {
@@ -712,6 +712,7 @@ void ModelLoaderLDraw::AcceptPartLine(u32 colour, const Matrix3D& matrix, const 
         item.shortcut = assembly;
         item.lineMatrix = matrix;
         item.lineName = name;
+        item.lineColour = lineColour;
         item.without = without;
         bag.Append(item);
     }
@@ -722,26 +723,43 @@ void ModelLoaderLDraw::AcceptPartLine(u32 colour, const Matrix3D& matrix, const 
     }
 }
 
+u32 ModelLoaderLDraw::AssemblyPartColour(u32 partColour, u32 lineColour, bool& defaulted) const
+{
+    const u32 colour = partColour == MainColour ? lineColour : partColour;
+    defaulted = !materialMap.Contains(colour);
+    return defaulted ? DefaultColour : colour;
+}
+
 // The line's own assembly gives the record its design ID; a part the mapping file cannot
 // place is left out and the others stay.
 bool ModelLoaderLDraw::ExpandAssembly(const LdrawMapXMLLoader::Assembly& assembly, const Matrix3D& matrix,
-                                      const String& name)
+                                      const String& name, u32 lineColour)
 {
     RefPointer<Old::Assembly> record = Make<Old::Assembly>(assembly.designID);
     for (const LdrawMapXMLLoader::AssemblyPart& member : assembly.parts)
     {
+        bool defaulted = false;
+        const u32 colour = AssemblyPartColour(member.colour, lineColour, defaulted);
         RefPointer<Old::Part> part = Make<Old::Part>();
-        if (!FillPart(*part, member.colour, matrix, member.name, name))
+        if (!FillPart(*part, colour, matrix, member.name, name))
         {
             CountLeftOut();
             continue;
         }
+        CountOpenedWithout(OpenedWithout{false, defaulted});
         part->transformation *= member.transformation;
         part->assembly = record;
         record->parts.Append(part.Get());
         currentRigid->parts.Append(part);
     }
     return !record->parts.IsEmpty();
+}
+
+bool ModelLoaderLDraw::StandsAlone(u32 designID, bool byDesign) const
+{
+    if (brickDatabase == nullptr)
+        return byDesign;
+    return brickDatabase->GetBrick(designID) != nullptr;
 }
 
 // Joins the bag's items into assemblies: an item, taken in bag order, completes the
@@ -1035,25 +1053,25 @@ void ModelLoaderLDraw::GroupBag()
             CountOpenedWithout(taken.without);
         }
     }
-    // Parts that complete no assembly where they stand are left out, unless only their
-    // design made them wait for one.
+    // Parts that complete no assembly where they stand are left out, unless their design is
+    // a brick of its own.
     for (const AssemblyBagItem& item : bag)
     {
         if (item.taken)
             continue;
         if (item.shortcut != nullptr)
         {
-            if (ExpandAssembly(*item.shortcut, item.lineMatrix, item.lineName))
+            if (ExpandAssembly(*item.shortcut, item.lineMatrix, item.lineName, item.lineColour))
                 CountOpenedWithout(OpenedWithout{item.without.print, false});
         }
-        else if (item.byDesign)
+        else if (StandsAlone(item.part->designID, item.byDesign))
         {
             currentRigid->parts.Append(item.part);
             CountOpenedWithout(item.without);
         }
         else
         {
-            CountLeftOut();
+            CountAssemblyOnly();
         }
     }
     bag.Clear();

@@ -26,14 +26,18 @@ class BrickDatabase;
 //
 // A name the mapping lacks that is a name of the mapping, "p" and a pattern code of letters
 // and digits is LDraw's name of a printed part: it opens as the plain part (or assembly)
-// would, without its print.
-// A part that reaches the top of the file in LDraw's main colour, which means the viewer's
-// own colour there, opens in the default colour when the mapping gives that colour no
-// material. Both are counted for the load's report.
+// would, without its print. A part that reaches the top of the file in LDraw's main colour,
+// which means the viewer's own colour there, opens in the default colour when the mapping
+// gives that colour no material. A line that names an assembly colours the parts the
+// assembly keeps in the main colour with its own colour, as LDraw draws a shortcut file's
+// parts; a part left so in a colour the mapping lacks opens in the default colour too. All
+// of these are counted for the load's report.
 //
 // Parts the reader cannot make (no mapping, no complete assembly, a line it cannot read)
 // are left out and counted, and a bound that stops the placing marks the read truncated:
-// both reach the converted tree for the load's report.
+// both reach the converted tree for the load's report. A part that the library holds only
+// inside an assembly, found without the rest of it, is left out and counted apart, whatever
+// name the file gives it.
 //
 // A line gives a part one colour and one placement. With a brick database, the converted
 // parts get what their designs ask for beyond that: a material for every decoration
@@ -62,6 +66,7 @@ public:
         const LdrawMapXMLLoader::Assembly* shortcut = nullptr;
         Matrix3D lineMatrix;
         String lineName;
+        u32 lineColour = 0;
         OpenedWithout without;
     };
 
@@ -146,9 +151,16 @@ private:
     bool PlainNameOfPrint(const String& name, String& plain) const;
     void CountOpenedWithout(const OpenedWithout& without);
     void AcceptPartLine(u32 colour, const Matrix3D& matrix, const String& lineName);
+    // The colour an assembly's part takes from the line that places the assembly; the
+    // default colour, with `defaulted` set, where the mapping lacks that colour.
+    u32 AssemblyPartColour(u32 partColour, u32 lineColour, bool& defaulted) const;
     // False when none of the assembly's parts could be made.
     bool ExpandAssembly(const LdrawMapXMLLoader::Assembly& assembly, const Matrix3D& matrix,
-                        const String& name);
+                        const String& name, u32 lineColour);
+    // Whether a part of an assembly's design may stand alone: the database holds the design
+    // as a brick of its own. Without a database, a part under another name than the
+    // assembly's (`byDesign`) may.
+    bool StandsAlone(u32 designID, bool byDesign) const;
     void GroupBag();
     void PoseGroup(const LdrawMapXMLLoader::Assembly& assembly, const BasicArray<u32>& group);
     void CompleteParts(StorageScene2& target, u32 firstBrick) const;

@@ -55,6 +55,7 @@ protected:
     void ResetReadCounts() { readCounts = ModelLoadCounts(); }
     void CountLeftOut(u32 count = 1) { readCounts.leftOut += count; }
     void CountReposed(u32 count = 1) { readCounts.reposedParts += count; }
+    void CountAssemblyOnly(u32 count = 1) { readCounts.assemblyOnlyParts += count; }
     void MarkTruncated() { readCounts.truncated = true; }
 
     ModelLoadCounts readCounts;

@@ -1,6 +1,8 @@
 #include "BrickLibrary/LDrawMappingWriter.h"
 
+#include "BrickLibrary/AssemblyFamilies.h"
 #include "BrickLibrary/BrickCatalog.h"
+#include "BrickLibrary/FlexibleFamilies.h"
 #include "BrickLibrary/LDrawColours.h"
 #include "BrickLibrary/LDrawFrames.h"
 #include "BrickLibrary/LibraryXML.h"
@@ -185,6 +187,30 @@ const struct
                    {3816, "3816", false},
                    {3817, "3817", false},
                    {2454, "2454", false}};
+
+// The colours LDraw's shortcut files give the parts of our assemblies: a part in the main
+// colour takes the colour of the line that places the shortcut, one in a colour of its own
+// keeps it (the steering wheel, the turntable's top, tyres, the window's glass). A part not
+// listed here is in the main colour; the wire, which has no LDraw file, keeps its plugs'.
+const struct
+{
+    u32 assemblyID;
+    u32 partDesignID;
+    u32 colour;
+} FixedPartColours[] = {
+    {73081, 3828, 0},    {74340, 3679, 7},   {75104, 44309, 256},
+    {75105, 3641, 256},  {75106, 60601, 47}, {AssemblyFamilies::Wire, FlexibleFamilies::WirePlug, 72},
+};
+
+u32 MappingColour(const BrickAssembly& assembly, const AssemblyPart& part)
+{
+    for (const auto& fixed : FixedPartColours)
+    {
+        if (fixed.assemblyID == assembly.designID && fixed.partDesignID == part.designID)
+            return fixed.colour;
+    }
+    return LDrawUnits::MainColour;
+}
 
 AString FileName(const char* stem)
 {
@@ -448,7 +474,7 @@ void AddAssemblyRow(MappingRows& rows, const BrickCatalog& catalog, const BrickA
         XMLDOMNode& partRow = AddElement(row, "Part");
         partRow.SetAttribute(String("ldraw"),
                              LibraryXML::FromUTF8(LDrawMappingWriter::GetLDrawName(part.designID)));
-        partRow.SetAttribute(String("color"), Number(part.ldrawColour));
+        partRow.SetAttribute(String("color"), Number(MappingColour(assembly, part)));
         SetPlacement(partRow, part.placement);
         SetJoint(partRow, part);
     }

@@ -254,4 +254,25 @@ inline const std::vector<LDrawLibraryName>& LDrawLibraryOtherNames()
     return names;
 }
 
+// The parts that the LDraw library's shortcut files of our assemblies keep in a colour of
+// their own, by the LDraw name of the part in our assembly: every other part of a shortcut
+// is in the main colour and takes the colour of the line that places the shortcut. The
+// wheel's shortcut has a tyre of another number, in the same colour; the wire has no LDraw
+// file, and its plugs keep their dark grey.
+struct LDrawShortcutPartColour
+{
+    u32 assemblyID;
+    std::string part;
+    u32 colour;
+};
+
+inline const std::vector<LDrawShortcutPartColour>& LDrawShortcutFixedColours()
+{
+    static const std::vector<LDrawShortcutPartColour> colours = {
+        {73081, "3828", 0},    {74340, "3679", 7},   {75105, "3641", 256},
+        {75104, "44309", 256}, {75106, "60601", 47}, {900200, "kivmaker-900201", 72},
+    };
+    return colours;
+}
+
 } // namespace VARO::BrickLibraryTest
