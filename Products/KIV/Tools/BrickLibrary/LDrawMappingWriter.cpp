@@ -106,6 +106,7 @@ const struct
     const char* target;
     const char* line = nullptr;
 } LDrawMovedNames[] = {
+    // clang-format off
     {"3829", "3829c01"}, {"2429c01", "73983"}, {"970c00", "3815c01"}, {"3660", "3660a"},  {"3070", "3070a"},
     {"3794", "3794a"},   {"2431b", "2431"},    {"57", "3045"},        {"40", "3046"},     {"238", "3048b"},
     {"28", "3062b"},     {"205", "32073"},     {"924", "32192"},      {"151", "32316"},   {"153", "32526"},
@@ -114,12 +115,15 @@ const struct
     {"972", "3817"},     {"982", "3818"},      {"981", "3819"},       {"983", "3820"},    {"3829b", "3828"},
     {"97", "3830"},      {"96", "3831"},       {"3945", "3839b"},     {"2748", "3857"},   {"293", "3867"},
     {"120", "40490"},    {"157", "4070"},      {"174", "4081b"},      {"161", "4085c"},   {"178", "4175"},
-    {"732", "4255", "0 -55 0 1 0 0 0 1 0 0 0 1"},     {"234", "4286"},      {"300", "44294"},      {"299", "4589"},    {"298", "4592"},
-    {"297", "4593"},     {"4601", "4624"},     {"376", "4733"},       {"373", "6019"},    {"404", "6541"},
-    {"391", "6558"},     {"9326", "973"},      {"321", "2412"},       {"4265c", "32123"}, {"56", "3660"},
-    {"100", "3665"},     {"2455", "3755"},     {"95", "2748"},        {"179", "4073"},
+    {"234", "4286"},     {"300", "44294"},     {"299", "4589"},       {"298", "4592"},    {"297", "4593"},
+    {"4601", "4624"},    {"376", "4733"},      {"373", "6019"},       {"404", "6541"},    {"391", "6558"},
+    {"9326", "973"},     {"321", "2412"},      {"4265c", "32123"},    {"56", "3660"},     {"100", "3665"},
+    {"2455", "3755"},    {"95", "2748"},       {"179", "4073"},
     // Stubs that lead to another mould of a design, directly or through another stub.
     {"18", "3626a"},     {"708", "3062a"},     {"550", "3245b"},      {"134", "3794"},
+    // A stub whose line also moves its part.
+    {"732", "4255", "0 -55 0 1 0 0 0 1 0 0 0 1"},
+    // clang-format on
 };
 
 // Other moulds of our designs in the LDraw library: a builder does not tell them apart, so
@@ -198,8 +202,8 @@ const struct
     u32 partDesignID;
     u32 colour;
 } FixedPartColours[] = {
-    {73081, 3828, 0},    {74340, 3679, 7},   {75104, 44309, 256},
-    {75105, 3641, 256},  {75106, 60601, 47}, {AssemblyFamilies::Wire, FlexibleFamilies::WirePlug, 72},
+    {73081, 3828, 0},   {74340, 3679, 7},   {75104, 44309, 256},
+    {75105, 3641, 256}, {75106, 60601, 47}, {AssemblyFamilies::Wire, FlexibleFamilies::WirePlug, 72},
 };
 
 u32 MappingColour(const BrickAssembly& assembly, const AssemblyPart& part)
@@ -462,8 +466,8 @@ void AddAssemblyRow(MappingRows& rows, const BrickCatalog& catalog, const BrickA
 {
     const AString& name = named.name;
     const BrickDesign* base = catalog.Find(assembly.parts[0].designID);
-    rows.AddTransformation(name,
-                           named.placement * (base != nullptr ? LDrawMappingWriter::GetCorrection(*base) : Matrix3D()));
+    rows.AddTransformation(
+        name, named.placement * (base != nullptr ? LDrawMappingWriter::GetCorrection(*base) : Matrix3D()));
     XMLDOMNode& row = AddElement(rows.Document(), "Assembly");
     row.SetAttribute(String("ldraw"), LibraryXML::FromUTF8(name));
     row.SetAttribute(String("varo"), Number(assembly.designID));

@@ -616,32 +616,33 @@ TEST_F(BrickLibraryLDrawImportTest, AFileAsACurrentEditorWritesItOpensInTheColou
     EXPECT_EQ(designs, (std::multiset<u32>{73081, 76382, 3626, 3794, 3626, 75107}));
 
     RefPointer<ModelSaverLDraw> saver = Make<ModelSaverLDraw>(&database);
-    ASSERT_TRUE(saver->Save(PathIn(resources.Native(), "exported.ldr"), *model)) << ToStd(saver->GetErrorText());
+    ASSERT_TRUE(saver->Save(PathIn(resources.Native(), "exported.ldr"), *model))
+        << ToStd(saver->GetErrorText());
     EXPECT_TRUE(saver->GetLeftOutParts().IsEmpty());
     EXPECT_EQ(saver->GetFallbackColourCount(), 0u);
     std::ifstream in(Child("exported.ldr"), std::ios::binary);
     const std::vector<WrittenLine> written =
         PartLinesOf(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
     // Where LDraw draws each part: the shortcut files' lines placed by the file's lines.
-    const std::vector<WrittenLine> drawn = PartLinesOf(
-        "1 0 0 0 0 0 0 1 0 1 0 -1 0 0 3829a.dat\n"
-        "1 0 -0.24 -26.32 0 -0.6 -0.8 0 -0.8 0.6 0 0 0 -1 3828.dat\n"
-        "1 4 100 0 0 1 0 0 0 1 0 0 0 1 973.dat\n"
-        "1 4 84.448 9 0 0.985 -0.17 0 0.17 0.985 0 0 0 1 3818.dat\n"
-        "1 4 115.552 9 0 0.985 0.17 0 -0.17 0.985 0 0 0 1 3819.dat\n"
-        "1 4 76.31 26.774 -9.898 0.985 -0.12 0.12 0.17 0.696 -0.696 0 0.707 0.707 3820.dat\n"
-        "1 4 123.69 26.774 -9.898 0.985 0.12 -0.12 -0.17 0.696 -0.696 0 0.707 0.707 3820.dat\n"
-        "1 14 -100 0 0 1 0 0 0 1 0 0 0 1 3626b.dat\n"
-        "1 15 0 0 100 1 0 0 0 1 0 0 0 1 3794b.dat\n"
-        "1 14 0 -24 -100 1 0 0 0 1 0 0 0 1 3626b.dat\n"
-        "1 2 0 0 -100 1 0 0 0 1 0 0 0 1 973.dat\n"
-        "1 2 -15.552 9 -100 0.985 -0.17 0 0.17 0.985 0 0 0 1 3818.dat\n"
-        "1 2 15.552 9 -100 0.985 0.17 0 -0.17 0.985 0 0 0 1 3819.dat\n"
-        "1 14 -23.69 26.774 -109.898 0.985 -0.12 0.12 0.17 0.696 -0.696 0 0.707 0.707 3820.dat\n"
-        "1 14 23.69 26.774 -109.898 0.985 0.12 -0.12 -0.17 0.696 -0.696 0 0.707 0.707 3820.dat\n"
-        "1 1 0 32 -100 1 0 0 0 1 0 0 0 1 3815b.dat\n"
-        "1 1 0 44 -100 1 0 0 0 1 0 0 0 1 3816c.dat\n"
-        "1 1 0 44 -100 1 0 0 0 1 0 0 0 1 3817c.dat\n");
+    const std::vector<WrittenLine> drawn =
+        PartLinesOf("1 0 0 0 0 0 0 1 0 1 0 -1 0 0 3829a.dat\n"
+                    "1 0 -0.24 -26.32 0 -0.6 -0.8 0 -0.8 0.6 0 0 0 -1 3828.dat\n"
+                    "1 4 100 0 0 1 0 0 0 1 0 0 0 1 973.dat\n"
+                    "1 4 84.448 9 0 0.985 -0.17 0 0.17 0.985 0 0 0 1 3818.dat\n"
+                    "1 4 115.552 9 0 0.985 0.17 0 -0.17 0.985 0 0 0 1 3819.dat\n"
+                    "1 4 76.31 26.774 -9.898 0.985 -0.12 0.12 0.17 0.696 -0.696 0 0.707 0.707 3820.dat\n"
+                    "1 4 123.69 26.774 -9.898 0.985 0.12 -0.12 -0.17 0.696 -0.696 0 0.707 0.707 3820.dat\n"
+                    "1 14 -100 0 0 1 0 0 0 1 0 0 0 1 3626b.dat\n"
+                    "1 15 0 0 100 1 0 0 0 1 0 0 0 1 3794b.dat\n"
+                    "1 14 0 -24 -100 1 0 0 0 1 0 0 0 1 3626b.dat\n"
+                    "1 2 0 0 -100 1 0 0 0 1 0 0 0 1 973.dat\n"
+                    "1 2 -15.552 9 -100 0.985 -0.17 0 0.17 0.985 0 0 0 1 3818.dat\n"
+                    "1 2 15.552 9 -100 0.985 0.17 0 -0.17 0.985 0 0 0 1 3819.dat\n"
+                    "1 14 -23.69 26.774 -109.898 0.985 -0.12 0.12 0.17 0.696 -0.696 0 0.707 0.707 3820.dat\n"
+                    "1 14 23.69 26.774 -109.898 0.985 0.12 -0.12 -0.17 0.696 -0.696 0 0.707 0.707 3820.dat\n"
+                    "1 1 0 32 -100 1 0 0 0 1 0 0 0 1 3815b.dat\n"
+                    "1 1 0 44 -100 1 0 0 0 1 0 0 0 1 3816c.dat\n"
+                    "1 1 0 44 -100 1 0 0 0 1 0 0 0 1 3817c.dat\n");
     ASSERT_EQ(written.size(), drawn.size());
     std::vector<bool> matched(written.size(), false);
     for (const WrittenLine& line : drawn)

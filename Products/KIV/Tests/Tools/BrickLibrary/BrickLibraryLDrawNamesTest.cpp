@@ -76,7 +76,8 @@ bool Contains(const std::vector<std::string>& names, const std::string& name)
 }
 
 // The colour and name of an exported LDraw file's part lines by the grid place they stand on.
-std::vector<std::multiset<std::pair<u32, std::string>>> WrittenColoursByPlace(const std::string& text, u32 places)
+std::vector<std::multiset<std::pair<u32, std::string>>> WrittenColoursByPlace(const std::string& text,
+                                                                              u32 places)
 {
     std::vector<std::multiset<std::pair<u32, std::string>>> byPlace(places);
     std::istringstream lines(text);
@@ -431,7 +432,8 @@ TEST_F(BrickLibraryLDrawNamesTest, EveryAssemblyOnALineOfAColourOpensInTheColour
         EXPECT_EQ(opened, expected) << "each part's design and material";
     }
 
-    const auto written = WrittenColoursByPlace(Export(*model, "colours-exported.ldr"), static_cast<u32>(lines.size()));
+    const auto written =
+        WrittenColoursByPlace(Export(*model, "colours-exported.ldr"), static_cast<u32>(lines.size()));
     for (u32 i = 0; i < lines.size(); ++i)
     {
         SCOPED_TRACE(ToStd(*lines[i].name) + " in " + std::to_string(lines[i].colour));
@@ -578,8 +580,9 @@ TEST_F(BrickLibraryLDrawNamesTest, APartTheLibraryHoldsOnlyInAnAssemblyIsReporte
         if (row.opens == LDrawNameOpens::Design && !database.GetBrick(row.id))
             add(Upper(row.name + ".dat"));
     }
-    for (const char* name : {"970.dat", "982.dat", "9326.dat", "96.dat", "123.dat", "297.dat", "298.dat", "732.dat",
-                             "4601.dat", "3829b.dat", "3816b.dat", "3815b.dat", "3818.dat", "3829a.dat"})
+    for (const char* name :
+         {"970.dat", "982.dat", "9326.dat", "96.dat", "123.dat", "297.dat", "298.dat", "732.dat", "4601.dat",
+          "3829b.dat", "3816b.dat", "3815b.dat", "3818.dat", "3829a.dat"})
         EXPECT_TRUE(seen.count(Lower(name))) << name;
 
     std::string file;
