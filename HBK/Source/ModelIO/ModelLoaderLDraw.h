@@ -70,6 +70,16 @@ public:
         OpenedWithout without;
     };
 
+    // The assemblies that hold a part of each LDraw name, in key order, with every index of a
+    // part of that name.
+    struct AssemblyPartEntry
+    {
+        const LdrawMapXMLLoader::Assembly* assembly;
+        u32 partIndex;
+    };
+    using AssemblyPartIndex =
+        BasicMap<String, BasicArray<AssemblyPartEntry>, StringCaseInsensitiveLess<String>>;
+
     // Line kinds of GetLineType.
     static constexpr u32 ClearLine = 0;
     static constexpr u32 PartLine = 1;
@@ -131,17 +141,6 @@ private:
     struct Line;
     struct Section;
     class Reading;
-    class BagGrouping;
-
-    // The assemblies that hold a part of each LDraw name, in key order, with every index of a
-    // part of that name.
-    struct AssemblyPartEntry
-    {
-        const LdrawMapXMLLoader::Assembly* assembly;
-        u32 partIndex;
-    };
-    using AssemblyPartIndex =
-        BasicMap<String, BasicArray<AssemblyPartEntry>, StringCaseInsensitiveLess<String>>;
 
     void IndexAssemblyParts();
     const String* FormerAssemblyPartName(const String& name) const;
@@ -162,7 +161,6 @@ private:
     // assembly's (`byDesign`) may.
     bool StandsAlone(u32 designID, bool byDesign) const;
     void GroupBag();
-    void PoseGroup(const LdrawMapXMLLoader::Assembly& assembly, const BasicArray<u32>& group);
     void CompleteParts(StorageScene2& target, u32 firstBrick) const;
 
     BrickDatabase* brickDatabase;
