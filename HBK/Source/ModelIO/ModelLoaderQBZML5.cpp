@@ -7,19 +7,19 @@
 #include "BrickDatabase/XMLAttributeReaders.h"
 #include "ModelIO/ModelLoaderError.h"
 #include "ModelIO/ModelXMLAttributeReaders.h"
+#include "ModelIO/QBZML5AssemblyJoin.h"
+#include "ModelIO/QBZML5BrickSplit.h"
+#include "ModelIO/QBZML5DesignReplacement.h"
+#include "ModelIO/QBZML5PlacementCorrection.h"
 #include "ModelIO/QBZML5Tester.h"
-#include "ModelIO/StoredModelValidator.h"
 #include "ModelIO/StoredPartCompletion.h"
 #include "Resources/XMLDOMAString.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstring>
-#include <map>
 #include <numbers>
 #include <string>
-#include <vector>
 
 namespace VARO {
 
@@ -280,233 +280,6 @@ bool ReadReferenceList(const Element& element, const char* name, const BasicMap<
     return result;
 }
 
-struct DesignReplacement
-{
-    u32 outdated;
-    u32 current;
-};
-
-constexpr DesignReplacement DesignReplacements[] = {
-    {30007, 4215},  {32239, 6588},  {41070, 32008}, {45173, 42060}, {46212, 2454},  {47577, 93565},
-    {52035, 89536}, {57722, 71986}, {59577, 57558}, {60677, 55676}, {60700, 6015},  {61988, 53788},
-    {63021, 62699}, {63153, 61804}, {64871, 32278}, {82610, 4034},  {86209, 60601}, {86210, 60603},
-    {88513, 53451}, {88701, 87777}, {89500, 85961},
-};
-
-// One brick design that older files hold as a single brick of two parts.
-constexpr u32 SplitDesign = 74340;
-constexpr u32 SplitFirstDesign = 3679;
-constexpr u32 SplitSecondDesign = 3680;
-
-struct PlacementCorrection
-{
-    u32 designID;
-    float rotationX;
-    Vector3 translation;
-};
-
-constexpr Version FirstCorrectionVersion{68, 0, 0, 0};
-constexpr u32 FirstCorrectionDesigns[] = {32059, 30249};
-const Vector3 FirstCorrectionTranslation(0.0f, 0.0f, -0.4f);
-
-constexpr Version SecondCorrectionVersion{279, 0, 0, 0};
-const PlacementCorrection SecondCorrections[] = {
-    {3896, 0.0f, Vector3(0.0f, 0.96f, 0.0f)},
-    {6088, 0.0f, Vector3(0.0f, 0.105f, 0.0f)},
-    {6131, 0.2617994f, Vector3(0.0f, 0.367f, 0.097f)},
-    {30105, 0.0f, Vector3(0.0f, -0.11f, 0.0f)},
-    {30114, 0.0f, Vector3(0.0f, 0.174f, 0.0f)},
-    {30124, 0.0f, Vector3(0.0f, 0.1285f, 0.0f)},
-    {30138, 0.0f, Vector3(0.0f, 0.204f, 0.0f)},
-    {30167, 0.0f, Vector3(0.0f, 0.239f, 0.0f)},
-    {30172, 0.15707964f, Vector3(0.0f, 0.193f, 0.05f)},
-    {30273, 0.0f, Vector3(0.0f, 0.96f, 0.0f)},
-    {30325, 0.0f, Vector3(0.0f, 0.263f, 0.0f)},
-    {30408, 0.0f, Vector3(0.0f, 0.27f, 0.0f)},
-    {40238, 0.0f, Vector3(0.0f, 0.17f, 0.0f)},
-    {71966, 0.0f, Vector3(0.0f, 0.128f, 0.0f)},
-    {85945, 0.0f, Vector3(0.0f, 0.14f, 0.002f)},
-    {87556, 0.0f, Vector3(0.0f, -0.054f, 0.0f)},
-};
-
-// bone := bone · M, so that M acts first, in the bone's own frame.
-void MoveInOwnFrame(Matrix3D& bone, float rotationX, const Vector3& translation)
-{
-    Matrix3D correction;
-    if (rotationX != 0.0f)
-        correction.RotateX(rotationX);
-    correction.SetTranslation(translation);
-    bone *= correction;
-}
-
-// Whether the corrections make parts or bricks of the design.
-bool IsCorrectedDesign(u32 designID)
-{
-    if (designID == SplitFirstDesign || designID == SplitSecondDesign)
-        return true;
-    for (const DesignReplacement& replacement : DesignReplacements)
-    {
-        if (replacement.current == designID)
-            return true;
-    }
-    return false;
-}
-
-// The assemblies of two parts, placed by one part map, that the database holds whole and
-// whose parts it holds only within them, where the corrections make one of the parts: a
-// file of a brick set that held such parts as bricks of their own loses them, unless bricks
-// of the two parts that stand as the assembly puts them are joined into it.
-BasicArray<const BrickDatabase::Brick*> AssembliesOfCorrectedParts(const BrickDatabase& database)
-{
-    BasicArray<const BrickDatabase::Brick*> assemblies;
-    BasicArray<u32> designs;
-    database.GetDesignIDs(designs);
-    for (u32 design : designs)
-    {
-        const BrickDatabase::Brick* record = database.GetBrick(design);
-        if (record == nullptr || record->parts.GetSize() != 2 || record->assemblyPartMappings.GetSize() != 1)
-            continue;
-        const u32 a = record->parts[0].designID;
-        const u32 b = record->parts[1].designID;
-        if (a != b && (IsCorrectedDesign(a) || IsCorrectedDesign(b)) && database.GetBrick(a) == nullptr &&
-            database.GetBrick(b) == nullptr)
-            assemblies.Append(record);
-    }
-    return assemblies;
-}
-
-// A brick of one part of its own design, placed by its first bone.
-bool IsLonePart(const Scene::Brick& brick, u32 design)
-{
-    if (brick.designID != design || brick.parts.GetSize() != 1)
-        return false;
-    const Scene::Part* part = brick.parts[0].Get();
-    return part != nullptr && part->designID == design && !part->bones.IsEmpty() && part->bones[0];
-}
-
-// Where a lone part meets the assembly's other part in the model, by the assembly's part map.
-Vector3 AssemblyMeetingPoint(const BrickDatabase::Brick& record, const Scene::Brick& lone)
-{
-    const BrickDatabase::AssemblyPartMapping& mapping = record.assemblyPartMappings[0];
-    const bool isReference = record.parts[mapping.referenceIndex].designID == lone.designID;
-    Vector3 point = isReference ? mapping.referenceOffset : mapping.offset;
-    point *= lone.parts[0]->bones[0]->transformation;
-    return point;
-}
-
-using MeetingCell = std::array<long long, 3>;
-
-// Cells as large as the database's alignment tolerance, so that parts that meet lie in
-// neighbouring cells. Far-off and undefined places share the outermost cells, where the
-// database's alignment test still tells them apart.
-long long MeetingCellIndex(float coordinate)
-{
-    constexpr double CellSize = 0.1;
-    constexpr double Outermost = 1e15;
-    const double cell = std::floor(static_cast<double>(coordinate) / CellSize);
-    if (!(cell > -Outermost))
-        return static_cast<long long>(-Outermost);
-    return static_cast<long long>(std::min(cell, Outermost));
-}
-
-MeetingCell MeetingCellOf(const Vector3& point)
-{
-    return {MeetingCellIndex(point.x), MeetingCellIndex(point.y), MeetingCellIndex(point.z)};
-}
-
-// The two lone parts as one brick of the assembly, in the order the database holds its parts.
-RefPointer<Scene::Brick> JoinedParts(const BrickDatabase::Brick& record, const Scene::Brick& first,
-                                     const Scene::Brick& second)
-{
-    RefPointer<Scene::Brick> joined = Make<Scene::Brick>();
-    joined->designID = record.designID;
-    joined->behaviors = first.behaviors;
-    for (const BrickDatabase::Part& slot : record.parts)
-        joined->parts.Append(slot.designID == first.designID ? first.parts[0] : second.parts[0]);
-    return joined;
-}
-
-using MeetingCells = std::map<MeetingCell, std::vector<u32>>;
-
-// The first lone part of the other design, not taken yet, that stands where the assembly
-// puts it against bricks[i]; the joined brick goes to `joined`. The size of `bricks` when
-// none does.
-u32 FindAssemblyPartner(const BrickDatabase& database, const BrickDatabase::Brick& record,
-                        const BasicArray<RefPointer<Scene::Brick>>& bricks, u32 i, const MeetingCells& others,
-                        const std::vector<bool>& taken, RefPointer<Scene::Brick>& joined)
-{
-    const MeetingCell cell = MeetingCellOf(AssemblyMeetingPoint(record, *bricks[i]));
-    u32 partner = bricks.GetSize();
-    for (long long dx = -1; dx <= 1; ++dx)
-        for (long long dy = -1; dy <= 1; ++dy)
-            for (long long dz = -1; dz <= 1; ++dz)
-            {
-                const auto found = others.find({cell[0] + dx, cell[1] + dy, cell[2] + dz});
-                if (found == others.end())
-                    continue;
-                for (u32 j : found->second)
-                {
-                    if (taken[j] || j >= partner)
-                        continue;
-                    const u32 earlier = std::min(i, j);
-                    RefPointer<Scene::Brick> candidate =
-                        JoinedParts(record, *bricks[earlier], *bricks[earlier == i ? j : i]);
-                    StoredModelView::Brick view = StoredModelValidator::CopyToView(*candidate);
-                    if (database.ValidateBrick(view) != BrickDatabase::BrickValidation::Valid)
-                        continue;
-                    partner = j;
-                    joined = candidate;
-                }
-            }
-    return partner;
-}
-
-// Joins the lone parts of the assembly that stand as it puts them; the halves of one split
-// brick get its item numbers back.
-void JoinLoneParts(StorageScene2& target, const BrickDatabase& database, const BrickDatabase::Brick& record,
-                   const BasicMap<const StorageScene2::Brick*, String>& itemNosOfSplits)
-{
-    const u32 referenceDesign = record.parts[record.assemblyPartMappings[0].referenceIndex].designID;
-    const u32 otherDesign = record.parts[0].designID == referenceDesign ? record.parts[1].designID
-                                                                       : record.parts[0].designID;
-    BasicArray<RefPointer<Scene::Brick>>& bricks = target.bricks;
-    MeetingCells others;
-    for (u32 i = 0; i < bricks.GetSize(); ++i)
-    {
-        if (bricks[i] && IsLonePart(*bricks[i], otherDesign))
-            others[MeetingCellOf(AssemblyMeetingPoint(record, *bricks[i]))].push_back(i);
-    }
-    if (others.empty())
-        return;
-    std::vector<bool> taken(bricks.GetSize(), false);
-    for (u32 i = 0; i < bricks.GetSize(); ++i)
-    {
-        if (!bricks[i] || taken[i] || !IsLonePart(*bricks[i], referenceDesign))
-            continue;
-        RefPointer<Scene::Brick> joined;
-        const u32 partner = FindAssemblyPartner(database, record, bricks, i, others, taken, joined);
-        if (!joined)
-            continue;
-        for (const u32 half : {i, partner})
-        {
-            if (const String* itemNos = itemNosOfSplits.Lookup(bricks[half].Get()))
-                joined->itemNos = *itemNos;
-        }
-        for (const RefPointer<Scene::Part>& part : joined->parts)
-            part->brick = joined.Get();
-        taken[i] = taken[partner] = true;
-        bricks[std::min(i, partner)] = joined;
-        bricks[std::max(i, partner)] = nullptr;
-    }
-    u32 kept = 0;
-    for (u32 i = 0; i < bricks.GetSize(); ++i)
-    {
-        if (bricks[i] || !taken[i])
-            bricks[kept++] = bricks[i];
-    }
-    bricks.Resize(kept);
-}
-
 } // namespace
 
 ModelLoaderQBZML5::ModelLoaderQBZML5(BrickDatabase* database) : brickDatabase(database) {}
@@ -515,12 +288,7 @@ ModelLoaderQBZML5::~ModelLoaderQBZML5() = default;
 
 u32 ModelLoaderQBZML5::ReplaceOutdatedDesign(u32 designID)
 {
-    for (const DesignReplacement& replacement : DesignReplacements)
-    {
-        if (replacement.outdated == designID)
-            return replacement.current;
-    }
-    return designID;
+    return QBZML5DesignReplacement::Replace(designID);
 }
 
 void ModelLoaderQBZML5::Reset()
@@ -1109,27 +877,9 @@ bool ModelLoaderQBZML5::ResolveCameraRef(const Element& element, RefPointer<Stor
 void ModelLoaderQBZML5::SplitBrick(StorageScene2& target, StorageScene2::Brick& brick, u32 brickID,
                                    const BasicArray<PartIDs>& ids)
 {
-    if (brick.designID != SplitDesign)
+    if (!QBZML5BrickSplit::IsSplit(brick))
         return;
-    RefPointer<Scene::Brick> first = Make<Scene::Brick>();
-    RefPointer<Scene::Brick> second = Make<Scene::Brick>();
-    first->designID = SplitFirstDesign;
-    second->designID = SplitSecondDesign;
-    first->behaviors = brick.behaviors;
-    second->behaviors = brick.behaviors;
-    for (const RefPointer<Scene::Part>& part : brick.parts)
-    {
-        Scene::Brick* holder = part->designID == SplitFirstDesign    ? first.Get()
-                               : part->designID == SplitSecondDesign ? second.Get()
-                                                                     : nullptr;
-        if (holder != nullptr)
-        {
-            part->brick = holder;
-            holder->parts.Append(part);
-        }
-        else
-            part->brick = nullptr;
-    }
+    const RefPointer<Scene::Brick> first = QBZML5BrickSplit::Split(target, brick);
     for (const PartIDs& entry : ids)
     {
         if (entry.part->brick == nullptr)
@@ -1138,24 +888,12 @@ void ModelLoaderQBZML5::SplitBrick(StorageScene2& target, StorageScene2::Brick& 
     brick.parts.Clear();
     splitItemNos[first.Get()] = brick.itemNos;
     brickMap.Erase(brickID);
-    for (u32 i = 0; i < target.bricks.GetSize(); ++i)
-    {
-        if (target.bricks[i].Get() == &brick)
-        {
-            target.bricks.Erase(i);
-            break;
-        }
-    }
-    target.bricks.Append(first);
-    target.bricks.Append(second);
 }
 
 void ModelLoaderQBZML5::JoinAssemblyParts(StorageScene2& target) const
 {
-    if (!brickDatabase)
-        return;
-    for (const BrickDatabase::Brick* record : AssembliesOfCorrectedParts(*brickDatabase))
-        JoinLoneParts(target, *brickDatabase, *record, splitItemNos);
+    if (brickDatabase)
+        QBZML5AssemblyJoin::Join(target, *brickDatabase, splitItemNos);
 }
 
 // Later references to a dropped part or its bones name no record.
@@ -1170,26 +908,7 @@ void ModelLoaderQBZML5::FixPart(StorageScene2::Part& part) const
 {
     if (brickSetVersion.major == 0)
         return;
-    if (!part.bones.IsEmpty() && part.bones[0])
-    {
-        Matrix3D& bone = part.bones[0]->transformation;
-        if (brickSetVersion <= FirstCorrectionVersion)
-        {
-            for (u32 design : FirstCorrectionDesigns)
-            {
-                if (part.designID == design)
-                    MoveInOwnFrame(bone, 0.0f, FirstCorrectionTranslation);
-            }
-        }
-        if (brickSetVersion <= SecondCorrectionVersion)
-        {
-            for (const PlacementCorrection& correction : SecondCorrections)
-            {
-                if (part.designID == correction.designID)
-                    MoveInOwnFrame(bone, correction.rotationX, correction.translation);
-            }
-        }
-    }
+    QBZML5PlacementCorrection::Apply(part, brickSetVersion);
     // A flexible part stored with one bone gets the bones of its design, placed from that one.
     if (const Primitive* primitive = FindPrimitive(part.designID))
         StoredPartCompletion::CompleteFlexibleBones(part, *primitive);

@@ -89,13 +89,11 @@ private:
     // Absent or not a number leaves `camera` null and succeeds; an unknown number fails.
     bool ResolveCameraRef(const Element& element, RefPointer<StorageScene2::Camera>& camera) const;
 
-    // Design corrections.
+    // Design corrections; the corrections themselves are QBZML5DesignReplacement,
+    // QBZML5BrickSplit, QBZML5PlacementCorrection and QBZML5AssemblyJoin.
     void SplitBrick(StorageScene2& target, StorageScene2::Brick& brick, u32 brickID, const BasicArray<PartIDs>& ids);
     void ForgetIDs(const PartIDs& ids);
-    // Where the database holds a design that the corrections make (a half of the split
-    // design, a replacement) only as a part of a two-part assembly, a brick of it is no brick
-    // of the library: each pair of such bricks that stand as the assembly puts its parts
-    // becomes one brick of the assembly, in the place of the first.
+    // Joins what the corrections made into bricks of the library (QBZML5AssemblyJoin).
     void JoinAssemblyParts(StorageScene2& target) const;
     void FixPart(StorageScene2::Part& part) const;
     // The design's primitive, which completes a part's bones and materials; null without
