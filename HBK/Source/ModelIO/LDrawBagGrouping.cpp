@@ -63,22 +63,6 @@ LDrawBagGrouping::LDrawBagGrouping(BasicArray<AssemblyBagItem>& items, const Ass
         File(item);
 }
 
-bool LDrawBagGrouping::CellOf(const Vector3& point, long long& x, long long& y, long long& z)
-{
-    // Far beyond any model a point has no cell that a long long can name.
-    constexpr float Largest = 1.0e12f;
-    long long* const cell[] = {&x, &y, &z};
-    const float coordinates[] = {point.x, point.y, point.z};
-    for (u32 axis = 0; axis < 3; ++axis)
-    {
-        const float scaled = coordinates[axis] / Tolerance;
-        if (!std::isfinite(scaled) || std::fabs(scaled) > Largest)
-            return false;
-        *cell[axis] = static_cast<long long>(std::floor(scaled));
-    }
-    return true;
-}
-
 // Where a part standing at `placement` puts its anchor: its joint's point, or the
 // assembly's reference point for a part without a joint.
 Vector3 LDrawBagGrouping::AnchorPoint(const Matrix3D& placement, const LdrawMapXMLLoader::Assembly& assembly,
@@ -109,58 +93,47 @@ void LDrawBagGrouping::File(u32 item)
     for (const AssemblyPartEntry& entry : *entries)
     {
         const Vector3 point = AnchorPoint(bag[item].part->transformation, *entry.assembly, entry.partIndex);
-        CellKey key{entry.assembly, entry.partIndex, 0, 0, 0};
-        if (!CellOf(point, key.x, key.y, key.z))
-            continue;
-        Cell& cell = cells[key];
-        cell.items.push_back(item);
-        cell.points.push_back(point);
+        grids.try_emplace(GridKey(entry.assembly, entry.partIndex), Tolerance)
+            .first->second.File(item, point);
     }
 }
 
+void LDrawBagGrouping::Take(u32 item)
+{
+    bag[item].taken = true;
+    const BasicArray<AssemblyPartEntry>* entries = index.Lookup(bag[item].name);
+    if (entries == nullptr)
+        return;
+    for (const AssemblyPartEntry& entry : *entries)
+    {
+        const auto grid = grids.find(GridKey(entry.assembly, entry.partIndex));
+        if (grid != grids.end())
+            grid->second.Withdraw(item);
+    }
+}
+
+// The nearest item within the tolerance that is not taken, the earlier of two as near.
 bool LDrawBagGrouping::FindNear(const AssemblyPartEntry& member, const Vector3& reference, u32& chosen,
                                 float& distance)
 {
-    CellKey centre{member.assembly, member.partIndex, 0, 0, 0};
-    if (!CellOf(reference, centre.x, centre.y, centre.z))
+    const auto grid = grids.find(GridKey(member.assembly, member.partIndex));
+    if (grid == grids.end())
         return false;
     constexpr float Limit = Tolerance * Tolerance;
     bool found = false;
-    for (long long dx = -1; dx <= 1; ++dx)
-    {
-        for (long long dy = -1; dy <= 1; ++dy)
+    u32 looked = 0;
+    grid->second.ForEachNear(reference, [&](u32 candidate, const Vector3& point) {
+        if (bag[candidate].taken)
+            return true;
+        const float squared = (point - reference).GetSquaredLength();
+        if (squared <= Limit && (!found || squared < distance || (squared == distance && candidate < chosen)))
         {
-            for (long long dz = -1; dz <= 1; ++dz)
-            {
-                const CellKey key{member.assembly, member.partIndex, centre.x + dx, centre.y + dy,
-                                  centre.z + dz};
-                const auto at = cells.find(key);
-                if (at == cells.end())
-                    continue;
-                Cell& cell = at->second;
-                while (cell.firstFree < cell.items.size() && bag[cell.items[cell.firstFree]].taken)
-                    ++cell.firstFree;
-                u32 looked = 0;
-                for (size_t slot = cell.firstFree;
-                     slot < cell.items.size() && looked < MaximumCandidatesPerCell; ++slot)
-                {
-                    const u32 candidate = cell.items[slot];
-                    if (bag[candidate].taken)
-                        continue;
-                    ++looked;
-                    const float squared = (cell.points[slot] - reference).GetSquaredLength();
-                    if (squared > Limit)
-                        continue;
-                    if (!found || squared < distance || (squared == distance && candidate < chosen))
-                    {
-                        chosen = candidate;
-                        distance = squared;
-                        found = true;
-                    }
-                }
-            }
+            chosen = candidate;
+            distance = squared;
+            found = true;
         }
-    }
+        return ++looked < MaximumCandidates;
+    });
     return found;
 }
 

@@ -5,11 +5,11 @@
 #include "Base/Geometry/Vector3.h"
 #include "Base/Types.h"
 #include "ModelIO/LdrawMapXMLLoader.h"
+#include "ModelIO/MeetingPointGrid.h"
 #include "ModelIO/ModelLoaderLDraw.h"
 
 #include <map>
-#include <tuple>
-#include <vector>
+#include <utility>
 
 namespace VARO {
 
@@ -18,8 +18,8 @@ namespace VARO {
 // puts them. A part that hangs on another by a joint is looked for by its joint's point,
 // which a turn about the joint does not move, seen from where the part it hangs on stands;
 // other parts by the assembly's reference point. Each item is filed once under the point it
-// implies for every assembly part of its name, in cells of the tolerance's size, so finding
-// the others looks at the cells around one point.
+// implies for every assembly part of its name, in a meeting-point grid of that part, so
+// finding the others looks only around one point.
 //
 // Then each group is posed: a part that hangs on another keeps the turn about its joint that
 // the file gives it, within the joint's limits, and goes along with the part it hangs on.
@@ -40,31 +40,17 @@ public:
     // it stand on the part it hangs on, and returns how many parts' own poses that changed.
     u32 PoseGroup(const LdrawMapXMLLoader::Assembly& assembly, const BasicArray<u32>& group);
 
-private:
-    struct CellKey
-    {
-        const LdrawMapXMLLoader::Assembly* assembly;
-        u32 partIndex;
-        long long x, y, z;
-        bool operator<(const CellKey& other) const
-        {
-            return std::tie(assembly, partIndex, x, y, z) <
-                   std::tie(other.assembly, other.partIndex, other.x, other.y, other.z);
-        }
-    };
-    // The items filed in one cell, in bag order, and the first that may not be taken yet.
-    struct Cell
-    {
-        std::vector<u32> items;
-        std::vector<Vector3> points;
-        u32 firstFree = 0;
-    };
+    // Takes the item for good: it has joined an assembly.
+    void Take(u32 item);
 
-    // Candidates looked at in one cell: items piled on one spot cost no more than this.
-    static constexpr u32 MaximumCandidatesPerCell = 16;
+private:
+    // The items filed for one part of one assembly.
+    using GridKey = std::pair<const LdrawMapXMLLoader::Assembly*, u32>;
+
+    // Candidates looked at for one part: items piled on one spot cost no more than this.
+    static constexpr u32 MaximumCandidates = 16;
     static constexpr float Tolerance = ModelLoaderLDraw::AssemblyPlacementTolerance;
 
-    static bool CellOf(const Vector3& point, long long& x, long long& y, long long& z);
     static Vector3 AnchorPoint(const Matrix3D& placement, const LdrawMapXMLLoader::Assembly& assembly,
                                u32 partIndex);
     Vector3 ExpectedAnchor(const LdrawMapXMLLoader::Assembly& assembly, u32 partIndex,
@@ -75,7 +61,7 @@ private:
 
     BasicArray<AssemblyBagItem>& bag;
     const AssemblyPartIndex& index;
-    std::map<CellKey, Cell> cells;
+    std::map<GridKey, MeetingPointGrid> grids;
 };
 
 } // namespace VARO

@@ -727,8 +727,8 @@ void ModelLoaderLDraw::GroupBag()
         RefPointer<Old::Assembly> record = Make<Old::Assembly>(assembly->designID);
         for (u32 member : group)
         {
+            grouping.Take(member);
             AssemblyBagItem& taken = bag[member];
-            taken.taken = true;
             taken.part->assembly = record;
             record->parts.Append(taken.part.Get());
             currentRigid->parts.Append(taken.part);
