@@ -31,10 +31,11 @@ using namespace VARO::BrickLibraryTest;
 
 namespace LDrawNamesTest {
 
-// The names of an exported LDraw file's part lines by the grid place they stand on.
-std::vector<std::vector<std::string>> WrittenNamesByPlace(const std::string& text, u32 places)
+// The colour and name of each of an exported LDraw file's part lines, by the grid place
+// they stand on.
+std::vector<std::vector<std::pair<u32, std::string>>> WrittenLinesByPlace(const std::string& text, u32 places)
 {
-    std::vector<std::vector<std::string>> byPlace(places);
+    std::vector<std::vector<std::pair<u32, std::string>>> byPlace(places);
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);)
     {
@@ -53,7 +54,20 @@ std::vector<std::vector<std::string>> WrittenNamesByPlace(const std::string& tex
         const u32 index = GridIndex(translation);
         EXPECT_LT(index, places) << line;
         if (index < places)
-            byPlace[index].push_back(name);
+            byPlace[index].push_back({colour, name});
+    }
+    return byPlace;
+}
+
+// The names of an exported LDraw file's part lines by the grid place they stand on.
+std::vector<std::vector<std::string>> WrittenNamesByPlace(const std::string& text, u32 places)
+{
+    std::vector<std::vector<std::string>> byPlace(places);
+    const auto written = WrittenLinesByPlace(text, places);
+    for (u32 place = 0; place < places; ++place)
+    {
+        for (const auto& [colour, name] : written[place])
+            byPlace[place].push_back(name);
     }
     return byPlace;
 }
@@ -73,32 +87,6 @@ std::string Lower(std::string name)
 bool Contains(const std::vector<std::string>& names, const std::string& name)
 {
     return std::find(names.begin(), names.end(), name) != names.end();
-}
-
-// The colour and name of an exported LDraw file's part lines by the grid place they stand on.
-std::vector<std::multiset<std::pair<u32, std::string>>> WrittenColoursByPlace(const std::string& text,
-                                                                              u32 places)
-{
-    std::vector<std::multiset<std::pair<u32, std::string>>> byPlace(places);
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);)
-    {
-        std::istringstream fields(line);
-        int type = 0;
-        u32 colour = 0;
-        float numbers[12] = {};
-        std::string name;
-        fields >> type >> colour;
-        for (float& number : numbers)
-            fields >> number;
-        fields >> name;
-        if (type != 1 || !fields)
-            continue;
-        const u32 index = GridIndex(LDrawUnits::FromLDraw(Vector3(numbers[0], numbers[1], numbers[2])));
-        if (index < places)
-            byPlace[index].insert({colour, name});
-    }
-    return byPlace;
 }
 
 // The generated mapping file in the scratch folder that stands for the resources folder,
@@ -433,7 +421,7 @@ TEST_F(BrickLibraryLDrawNamesTest, EveryAssemblyOnALineOfAColourOpensInTheColour
     }
 
     const auto written =
-        WrittenColoursByPlace(Export(*model, "colours-exported.ldr"), static_cast<u32>(lines.size()));
+        WrittenLinesByPlace(Export(*model, "colours-exported.ldr"), static_cast<u32>(lines.size()));
     for (u32 i = 0; i < lines.size(); ++i)
     {
         SCOPED_TRACE(ToStd(*lines[i].name) + " in " + std::to_string(lines[i].colour));
