@@ -14,11 +14,11 @@ struct ModelLoadCounts
     u32 missingBricks = 0;
     u32 unplaceableBricks = 0;
     // Parts and bricks the reader could not read or place; misplacedBricks of them were left
-    // out for where they stood.
+    // out for where they stood, and assemblyOnlyParts were parts that the library holds only
+    // inside a brick of several parts, found without the rest of that brick (their design is
+    // there, so they are not missing).
     u32 leftOut = 0;
     u32 misplacedBricks = 0;
-    // Parts the library holds only inside a brick of several parts, found without the rest of
-    // that brick, and left out (not among leftOut: they were read, and their design is there).
     u32 assemblyOnlyParts = 0;
     // Parts the reader kept but moved into the nearest pose their joints allow.
     u32 reposedParts = 0;

@@ -36,8 +36,8 @@ class BrickDatabase;
 // Parts the reader cannot make (no mapping, no complete assembly, a line it cannot read)
 // are left out and counted, and a bound that stops the placing marks the read truncated:
 // both reach the converted tree for the load's report. A part that the library holds only
-// inside an assembly, found without the rest of it, is left out and counted apart, whatever
-// name the file gives it.
+// inside an assembly, found without the rest of it, is left out and also counted as such,
+// whatever name the file gives it.
 //
 // A line gives a part one colour and one placement. With a brick database, the converted
 // parts get what their designs ask for beyond that: a material for every decoration

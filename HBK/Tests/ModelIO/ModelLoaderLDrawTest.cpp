@@ -297,8 +297,8 @@ TEST_F(ModelLoaderLDrawTest, ANameMovedToAnAssemblyIsThePartBesideItsPartsAndEls
         ASSERT_TRUE(Read(test.text));
         EXPECT_EQ(Designs(), test.designs);
         // The wheel far off is a part of the assembly alone.
+        EXPECT_EQ(loader->GetLeftOutCount(), test.leftOut);
         EXPECT_EQ(loader->GetReadCounts().assemblyOnlyParts, test.leftOut);
-        EXPECT_EQ(loader->GetLeftOutCount(), 0u);
         if (Parts().GetSize() != 2)
             continue;
         const Old::Part& stand = *Parts()[0];
@@ -346,7 +346,8 @@ TEST_F(ModelLoaderLDrawTest, PartsListedOneByOneAreGroupedIntoTheAssembliesTheyM
     }
     EXPECT_NE(parts[1]->assembly.Get(), parts[3]->assembly.Get());
     EXPECT_NE(parts[3]->assembly.Get(), parts[5]->assembly.Get());
-    EXPECT_EQ(loader->GetReadCounts().assemblyOnlyParts, 1u) << "the lone top";
+    EXPECT_EQ(loader->GetLeftOutCount(), 1u) << "the lone top";
+    EXPECT_EQ(loader->GetReadCounts().assemblyOnlyParts, 1u);
 }
 
 TEST_F(ModelLoaderLDrawTest, LineNumbersCountEveryKindOfLineEnd)
@@ -497,21 +498,21 @@ TEST_F(ModelLoaderLDrawTest, PartsLeftOutAreCountedForTheLoadsReport)
         std::string text;
         std::vector<u32> bricks;
         u32 leftOut;
-        // Parts of an assembly without the rest of it, which are counted apart.
+        // Of those, parts of an assembly without the rest of it.
         u32 assemblyOnly = 0;
     } cases[] = {
         {"nothing left out", brick + base + top("0", "0"), {3001, 4000}, 0},
         {"an unknown part", brick + "1 4 0 0 0 1 0 0 0 1 0 0 0 1 unknown.dat\n", {3001}, 1},
         {"a colour without a material", brick + "1 99 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n", {3001}, 1},
         {"a part line that cannot be read", brick + "1 4 0 0\n", {3001}, 1},
-        {"one part of an assembly, alone", brick + top("0", "0"), {3001}, 0, 1},
+        {"one part of an assembly, alone", brick + top("0", "0"), {3001}, 1, 1},
         // Nor has the default colour, which the member would take.
         {"an assembly member whose colour has no material",
          brick + "1 4 0 0 0 1 0 0 0 1 0 0 0 1 badcolour.dat\n",
          {3001, 6000},
          1},
-        {"the parts of one assembly far apart", brick + base + top("0", "5000"), {3001}, 0, 2},
-        {"the parts of one assembly just beyond the tolerance", brick + base + top("3", "0"), {3001}, 0, 2},
+        {"the parts of one assembly far apart", brick + base + top("0", "5000"), {3001}, 2, 2},
+        {"the parts of one assembly just beyond the tolerance", brick + base + top("3", "0"), {3001}, 2, 2},
         {"the parts of one assembly within the tolerance", brick + base + top("1", "0"), {3001, 4000}, 0},
         {"a section that places itself",
          "0 FILE a.ldr\n" + brick + "1 4 0 0 0 1 0 0 0 1 0 0 0 1 a.ldr\n",
@@ -577,6 +578,7 @@ TEST_F(ModelLoaderLDrawTest, ManyAssemblyPartsOnOneSpotAreJoinedInPairs)
     RefPointer<StorageScene2> tree = Make<StorageScene2>();
     ASSERT_TRUE(loader->Read(AString(text.c_str()), *tree, 0));
     EXPECT_EQ(tree->bricks.GetSize(), 3000u);
+    EXPECT_EQ(tree->loadCounts.leftOut, 3000u);
     EXPECT_EQ(tree->loadCounts.assemblyOnlyParts, 3000u);
 }
 
@@ -908,6 +910,7 @@ TEST_F(ModelLoaderLDrawPrintTest, APrintedTorsoJoinsItsFigure)
     // Alone it completes no assembly, as the plain torso does not, and is not counted.
     ASSERT_TRUE(Read("1 4 0 0 0 1 0 0 0 1 0 0 0 1 973p01.dat\n"));
     EXPECT_TRUE(Parts().IsEmpty());
+    EXPECT_EQ(loader->GetLeftOutCount(), 1u);
     EXPECT_EQ(loader->GetReadCounts().assemblyOnlyParts, 1u);
     EXPECT_EQ(loader->GetReadCounts().printedParts, 0u);
 }

@@ -688,7 +688,7 @@ TEST_F(BrickLibraryLDrawImportTest, AWheelOpensOnlyWithItsTyreAndAloneIsReported
         }
         const RefPointer<StorageScene2> model =
             OpenAsTheApplicationDoes(PathIn(resources.Native(), "wheel.ldr"), database);
-        EXPECT_EQ(model->loadCounts.leftOut, 0u);
+        EXPECT_EQ(model->loadCounts.leftOut, test.assemblyOnly);
         EXPECT_EQ(model->loadCounts.assemblyOnlyParts, test.assemblyOnly);
         ASSERT_EQ(model->bricks.GetSize(), test.bricks);
         if (test.bricks == 1)

@@ -530,7 +530,8 @@ TEST_F(BrickLibraryLDrawNamesTest, NoNameOfTheMappingOrOfAnotherBrickOpensAsAPri
 
     const RefPointer<StorageScene2> model = Open("not-printed.ldr", file);
     EXPECT_EQ(model->loadCounts.printedParts, 0u);
-    EXPECT_EQ(model->loadCounts.leftOut, names.size() - ours) << "the other bricks' prints, and only those";
+    EXPECT_EQ(model->loadCounts.leftOut - model->loadCounts.assemblyOnlyParts, names.size() - ours)
+        << "the other bricks' prints, and only those";
 }
 
 // A part that the library holds only inside an assembly (hips without legs, an arm without a
@@ -582,7 +583,7 @@ TEST_F(BrickLibraryLDrawNamesTest, APartTheLibraryHoldsOnlyInAnAssemblyIsReporte
     }
     const RefPointer<StorageScene2> model = Open("alone.ldr", file);
     EXPECT_EQ(model->bricks.GetSize(), 0u);
-    EXPECT_EQ(model->loadCounts.leftOut, 0u);
+    EXPECT_EQ(model->loadCounts.leftOut, names.size());
     EXPECT_EQ(model->loadCounts.assemblyOnlyParts, names.size());
 }
 
