@@ -21,9 +21,10 @@ using Scene = StorageScene2;
 
 // Plain bricks, colours, an assembly whose parts are also placed one by one, one whose parts
 // hang on each other by a hinge and a rigid joint (posed lines reach the pose fitting), and
-// a name that is both an assembly and a former name of one of its parts' designs. The main
-// colour has no row, so parts left in it open in the default colour; "p.dat" is a name that
-// holds the printed parts' "p" itself.
+// a name that is both an assembly and a former name of one of its parts' designs, a
+// shortcut whose first part takes the colour of its line, and a stub's name whose own line
+// moves its part. The main colour has no row, so parts left in it open in the default
+// colour; "p.dat" is a name that holds the printed parts' "p" itself.
 constexpr const char* MappingModelLoaderLDraw = R"(<?xml version="1.0"?>
 <LDrawMapping versionMajor="1">
   <Material ldraw="0" varo="26"/><Material ldraw="1" varo="23"/><Material ldraw="4" varo="21"/>
@@ -45,6 +46,12 @@ constexpr const char* MappingModelLoaderLDraw = R"(<?xml version="1.0"?>
           on="0" jx="0.5" jy="0" jz="0" ax="1" ay="0" az="0" min="-1" max="1"/>
     <Part ldraw="a.dat" color="4" m0="1" m1="-1" m3="1" m7="1" m11="1" on="1" jx="1" jy="-0.5" jz="0"/>
   </Assembly>
+  <Transformation ldraw="s.dat"/>
+  <Assembly ldraw="s.dat" varo="4200">
+    <Part ldraw="a.dat" color="16" m3="1" m7="1" m11="1"/>
+    <Part ldraw="b.dat" color="0" m1="-1" m3="1" m7="1" m11="1"/>
+  </Assembly>
+  <Brick ldraw="18.dat" varo="4001"/><Transformation ldraw="18.dat" ty="2.2"/>
 </LDrawMapping>
 )";
 

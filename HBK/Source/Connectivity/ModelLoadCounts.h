@@ -14,14 +14,18 @@ struct ModelLoadCounts
     u32 missingBricks = 0;
     u32 unplaceableBricks = 0;
     // Parts and bricks the reader could not read or place; misplacedBricks of them were left
-    // out for where they stood.
+    // out for where they stood, and assemblyOnlyParts were parts that the library holds only
+    // inside a brick of several parts, found without the rest of that brick (their design is
+    // there, so they are not missing).
     u32 leftOut = 0;
     u32 misplacedBricks = 0;
+    u32 assemblyOnlyParts = 0;
     // Parts the reader kept but moved into the nearest pose their joints allow.
     u32 reposedParts = 0;
     // Printed parts opened as their plain parts, without the print.
     u32 printedParts = 0;
-    // Parts that reached the top of the file in LDraw's main colour, opened in the default one.
+    // Parts that reached the top of the file in LDraw's main colour, or that an assembly gave a
+    // colour the mapping lacks, opened in the default one.
     u32 defaultColouredParts = 0;
     // The reader stopped at one of its bounds before the end of the file.
     bool truncated = false;
@@ -32,6 +36,7 @@ struct ModelLoadCounts
         unplaceableBricks += other.unplaceableBricks;
         leftOut += other.leftOut;
         misplacedBricks += other.misplacedBricks;
+        assemblyOnlyParts += other.assemblyOnlyParts;
         reposedParts += other.reposedParts;
         printedParts += other.printedParts;
         defaultColouredParts += other.defaultColouredParts;

@@ -7,9 +7,18 @@ namespace VARO {
 
 // LDraw measures in its own unit (LDU), 25 of which make one of ours, and its y and z axes
 // point the other way from ours (y down). Every conversion between the two frames, in the
-// readers and writers and in the tools that measure parts against LDraw's, starts here.
+// readers and writers and in the tools that measure parts against LDraw's, starts here, and
+// so do the colours LDraw gives a meaning of their own.
 struct LDrawUnits
 {
+    // The colour a part written in it takes from the line that places its file; at the top
+    // of a file, where nothing places it, LDraw leaves it to the viewer.
+    static constexpr u32 MainColour = 16;
+    // The colour we write for a material that has none in LDraw, and open a part in that
+    // reaches the top in the main colour: a plain grey, which the mapping file maps back to a
+    // material of the library.
+    static constexpr u32 DefaultColour = 71;
+
     static constexpr float PerModelUnit = 25.0f;
     static constexpr float ModelUnitsPerLDU = 1.0f / PerModelUnit;
     // The sign each axis takes between LDraw's frame and ours; the flip is its own inverse.

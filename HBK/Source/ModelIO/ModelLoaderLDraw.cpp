@@ -4,20 +4,16 @@
 #include "Base/TextEncoding.h"
 #include "BrickDatabase/BrickDatabase.h"
 #include "BrickDatabase/Primitive.h"
+#include "ModelIO/LDrawBagGrouping.h"
 #include "ModelIO/LDrawPartError.h"
 #include "ModelIO/LDrawUnits.h"
 #include "ModelIO/ModelLoaderError.h"
-#include "ModelIO/ModelSaverLDraw.h"
 #include "ModelIO/StoredPartCompletion.h"
 #include "Storage/Path.h"
 
 #include <algorithm>
 #include <cmath>
-#include <map>
-#include <numbers>
-#include <tuple>
 #include <utility>
-#include <vector>
 
 namespace VARO {
 
@@ -25,14 +21,11 @@ namespace {
 
 using Old = StorageScene;
 
-// LDraw's colour that a placed section's lines take from the line that places it.
-constexpr u32 MainColour = 16;
-// At the top of a file the main colour is the viewer's own, which LDraw leaves open: a part
-// still in it opens in the colour the export gives a part without one.
-constexpr u32 DefaultColour = ModelSaverLDraw::FallbackColour;
+constexpr u32 MainColour = LDrawUnits::MainColour;
+constexpr u32 DefaultColour = LDrawUnits::DefaultColour;
 // LDraw names a printed part by its plain part's name, "p" and a pattern code of a few
-// letters and digits ("973p01", "3626bpa0", "76382p0001").
-constexpr u32 LongestPatternCode = 6;
+// letters and digits, or letters alone ("973p01", "3626bpa0", "76382p0001", "3626bpaa").
+constexpr u32 LongestPatternCode = 5;
 
 bool IsFinite(const Matrix3D& matrix)
 {
@@ -106,46 +99,11 @@ bool IsReadablePartLine(const String& rest)
     return rest.SubString(colourStart, colourEnd - colourStart).ParseUInt32(colour, position);
 }
 
-Matrix3D InverseOrIdentity(const Matrix3D& matrix)
-{
-    Matrix3D inverse;
-    if (!inverse.Invert(matrix))
-        inverse.SetIdentity();
-    return inverse;
-}
-
-// The part of a rotation that turns about `axis` (a unit vector), as an angle in (-pi, pi]:
-// the twist of its swing-twist split, measured in the plane across the axis.
-float TwistAbout(const Matrix3D& rotation, const Vector3& axis)
-{
-    const Vector3 across = std::fabs(axis.x) < 0.9f ? Vector3(1.0f, 0.0f, 0.0f) : Vector3(0.0f, 1.0f, 0.0f);
-    Vector3 u = Cross(axis, across);
-    u.Normalize();
-    const Vector3 v = Cross(axis, u);
-    const Vector3 turnedU = u.GetRotated(rotation);
-    const Vector3 turnedV = v.GetRotated(rotation);
-    return std::atan2(Dot(v, turnedU) - Dot(u, turnedV), Dot(u, turnedU) + Dot(v, turnedV));
-}
-
-// The angle within the joint's limits nearest to `angle`, going round either way.
-float ClampedTurn(float angle, const LdrawMapXMLLoader::AssemblyJoint& joint)
-{
-    if (angle >= joint.minimum && angle <= joint.maximum)
-        return angle;
-    constexpr float FullTurn = 2.0f * std::numbers::pi_v<float>;
-    const auto around = [FullTurn](float difference) {
-        difference = std::fmod(std::fabs(difference), FullTurn);
-        return std::min(difference, FullTurn - difference);
-    };
-    return around(angle - joint.minimum) <= around(angle - joint.maximum) ? joint.minimum : joint.maximum;
-}
-
-// Letters and digits, at least one digit, no more than a pattern code holds.
+// Letters and digits, no more than a pattern code holds.
 bool IsPatternCode(const String& name, u32 start, u32 end)
 {
     if (end <= start || end - start > LongestPatternCode)
         return false;
-    bool hasDigit = false;
     for (u32 at = start; at < end; ++at)
     {
         const UniChar unit = name.GetAt(at);
@@ -153,21 +111,8 @@ bool IsPatternCode(const String& name, u32 start, u32 end)
         const bool letter = (unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z');
         if (!digit && !letter)
             return false;
-        hasDigit = hasDigit || digit;
     }
-    return hasDigit;
-}
-
-// Within a hundredth of a unit and half a degree.
-bool IsSamePlacement(const Matrix3D& a, const Matrix3D& b)
-{
-    constexpr float Distance = 0.01f;
-    const float minimumCosine = std::cos(0.5f * std::numbers::pi_v<float> / 180.0f);
-    if (TranslationDistanceSquared(a, b) > Distance * Distance)
-        return false;
-    const Matrix3D relative = a * InverseOrIdentity(b);
-    const float cosine = (relative.m[0] + relative.m[5] + relative.m[10] - 1.0f) * 0.5f;
-    return cosine >= minimumCosine;
+    return true;
 }
 
 } // namespace
@@ -446,7 +391,7 @@ bool ModelLoaderLDraw::ReadStorageScene(const AString& data, StorageScene& scene
     lastError.Clear();
     scene.Clear();
     ResetErrors();
-    ResetLeftOut();
+    ResetReadCounts();
     // A zero byte ends the text; the text is UTF-8, as the mapping file's names are.
     const u32 length = StrLen(data.GetData());
     return Parse(DecodeString(TextEncoding::UTF8, data.GetData(), length), scene);
@@ -666,34 +611,34 @@ bool ModelLoaderLDraw::PlainNameOfPrint(const String& name, String& plain) const
     return false;
 }
 
-void ModelLoaderLDraw::CountOpened(const LineKinds& kinds)
+void ModelLoaderLDraw::CountOpenedWithout(const OpenedWithout& without)
 {
-    readCounts.printedParts += kinds.printed ? 1 : 0;
-    readCounts.defaultColouredParts += kinds.defaultColoured ? 1 : 0;
+    readCounts.printedParts += without.print ? 1 : 0;
+    readCounts.defaultColouredParts += without.ownColour ? 1 : 0;
 }
 
 // A printed part opens as its plain part would, without its print; a part in the main
 // colour opens in the default colour when the mapping gives that colour no material.
 void ModelLoaderLDraw::AcceptPartLine(u32 colour, const Matrix3D& matrix, const String& lineName)
 {
-    LineKinds kinds;
+    OpenedWithout without;
     String name = lineName;
-    kinds.printed = !IsMappingName(lineName) && PlainNameOfPrint(lineName, name);
-    kinds.defaultColoured = colour == MainColour && !materialMap.Contains(colour);
-    if (kinds.defaultColoured)
-        colour = DefaultColour;
+    without.print = !IsMappingName(lineName) && PlainNameOfPrint(lineName, name);
     const LdrawMapXMLLoader::Assembly* assembly = assemblyMap.Lookup(name);
     const String* formerPartName = FormerAssemblyPartName(name);
     // A name that is both an assembly and a former name of one of its parts is the part
     // where it completes an assembly with the lines around it (a file of an older editor,
-    // which listed the wheel beside it), else the whole assembly. An assembly's parts keep
-    // their own colours.
+    // which listed the wheel beside it), else the whole assembly.
     if (assembly != nullptr && formerPartName == nullptr)
     {
-        if (ExpandAssembly(*assembly, matrix, name))
-            CountOpened(LineKinds{kinds.printed, false});
+        if (ExpandAssembly(*assembly, matrix, name, colour))
+            CountOpenedWithout(OpenedWithout{without.print, false});
         return;
     }
+    const u32 lineColour = colour;
+    without.ownColour = colour == MainColour && !materialMap.Contains(colour);
+    if (without.ownColour)
+        colour = DefaultColour;
     RefPointer<Old::Part> part = Make<Old::Part>();
     if (!FillPart(*part, colour, matrix, name, name))
     {
@@ -705,7 +650,7 @@ void ModelLoaderLDraw::AcceptPartLine(u32 colour, const Matrix3D& matrix, const 
         AssemblyBagItem item;
         item.part = part;
         item.name = name;
-        item.kinds = kinds;
+        item.without = without;
         bag.Append(item);
     }
     else if (formerPartName != nullptr)
@@ -718,30 +663,41 @@ void ModelLoaderLDraw::AcceptPartLine(u32 colour, const Matrix3D& matrix, const 
         item.shortcut = assembly;
         item.lineMatrix = matrix;
         item.lineName = name;
-        item.kinds = kinds;
+        item.lineColour = lineColour;
+        item.without = without;
         bag.Append(item);
     }
     else
     {
         currentRigid->parts.Append(part);
-        CountOpened(kinds);
+        CountOpenedWithout(without);
     }
+}
+
+u32 ModelLoaderLDraw::AssemblyPartColour(u32 partColour, u32 lineColour, bool& defaulted) const
+{
+    const u32 colour = partColour == MainColour ? lineColour : partColour;
+    defaulted = !materialMap.Contains(colour);
+    return defaulted ? DefaultColour : colour;
 }
 
 // The line's own assembly gives the record its design ID; a part the mapping file cannot
 // place is left out and the others stay.
 bool ModelLoaderLDraw::ExpandAssembly(const LdrawMapXMLLoader::Assembly& assembly, const Matrix3D& matrix,
-                                      const String& name)
+                                      const String& name, u32 lineColour)
 {
     RefPointer<Old::Assembly> record = Make<Old::Assembly>(assembly.designID);
     for (const LdrawMapXMLLoader::AssemblyPart& member : assembly.parts)
     {
+        bool defaulted = false;
+        const u32 colour = AssemblyPartColour(member.colour, lineColour, defaulted);
         RefPointer<Old::Part> part = Make<Old::Part>();
-        if (!FillPart(*part, member.colour, matrix, member.name, name))
+        if (!FillPart(*part, colour, matrix, member.name, name))
         {
             CountLeftOut();
             continue;
         }
+        CountOpenedWithout(OpenedWithout{false, defaulted});
         part->transformation *= member.transformation;
         part->assembly = record;
         record->parts.Append(part.Get());
@@ -750,316 +706,54 @@ bool ModelLoaderLDraw::ExpandAssembly(const LdrawMapXMLLoader::Assembly& assembl
     return !record->parts.IsEmpty();
 }
 
-// Joins the bag's items into assemblies: an item, taken in bag order, completes the
-// assembly whose other parts stand, each within the tolerance, where the item's placement
-// puts them. A part that hangs on another by a joint is looked for by its joint's point,
-// which a turn about the joint does not move, seen from where the part it hangs on stands;
-// other parts by the assembly's reference point. Each item is filed once under the point it
-// implies for every assembly part of its name, in cells of the tolerance's size, so finding
-// the others looks at the cells around one point.
-class ModelLoaderLDraw::BagGrouping
+bool ModelLoaderLDraw::StandsAlone(u32 designID, bool byDesign) const
 {
-public:
-    BagGrouping(BasicArray<AssemblyBagItem>& items, const AssemblyPartIndex& partIndex)
-        : bag(items), index(partIndex)
-    {
-        for (u32 item = 0; item < bag.GetSize(); ++item)
-            File(item);
-    }
-
-    // The items of the best assembly that this item completes, one for each of its parts in
-    // the assembly's order; empty when it completes none.
-    BasicArray<u32> GroupOf(u32 item, const LdrawMapXMLLoader::Assembly*& assembly);
-
-private:
-    struct CellKey
-    {
-        const LdrawMapXMLLoader::Assembly* assembly;
-        u32 partIndex;
-        long long x, y, z;
-        bool operator<(const CellKey& other) const
-        {
-            return std::tie(assembly, partIndex, x, y, z) <
-                   std::tie(other.assembly, other.partIndex, other.x, other.y, other.z);
-        }
-    };
-    // The items filed in one cell, in bag order, and the first that may not be taken yet.
-    struct Cell
-    {
-        std::vector<u32> items;
-        std::vector<Vector3> points;
-        u32 firstFree = 0;
-    };
-
-    // Candidates looked at in one cell: items piled on one spot cost no more than this.
-    static constexpr u32 MaximumCandidatesPerCell = 16;
-
-    static bool CellOf(const Vector3& point, long long& x, long long& y, long long& z);
-    static Vector3 AnchorPoint(const Matrix3D& placement, const LdrawMapXMLLoader::Assembly& assembly,
-                               u32 partIndex);
-    Vector3 ExpectedAnchor(const LdrawMapXMLLoader::Assembly& assembly, u32 partIndex,
-                           const Matrix3D& implied, const BasicArray<u32>& group) const;
-    void File(u32 item);
-    bool Fit(u32 item, const AssemblyPartEntry& entry, float& score, BasicArray<u32>& group);
-    bool FindNear(const AssemblyPartEntry& member, const Vector3& reference, u32& chosen, float& distance);
-
-    BasicArray<AssemblyBagItem>& bag;
-    const AssemblyPartIndex& index;
-    std::map<CellKey, Cell> cells;
-};
-
-bool ModelLoaderLDraw::BagGrouping::CellOf(const Vector3& point, long long& x, long long& y, long long& z)
-{
-    // Far beyond any model a point has no cell that a long long can name.
-    constexpr float Largest = 1.0e12f;
-    long long* const cell[] = {&x, &y, &z};
-    const float coordinates[] = {point.x, point.y, point.z};
-    for (u32 axis = 0; axis < 3; ++axis)
-    {
-        const float scaled = coordinates[axis] / AssemblyPlacementTolerance;
-        if (!std::isfinite(scaled) || std::fabs(scaled) > Largest)
-            return false;
-        *cell[axis] = static_cast<long long>(std::floor(scaled));
-    }
-    return true;
-}
-
-// Where a part standing at `placement` puts its anchor: its joint's point, or the
-// assembly's reference point for a part without a joint.
-Vector3 ModelLoaderLDraw::BagGrouping::AnchorPoint(const Matrix3D& placement,
-                                                   const LdrawMapXMLLoader::Assembly& assembly, u32 partIndex)
-{
-    const LdrawMapXMLLoader::AssemblyPart& part = assembly.parts[partIndex];
-    const Vector3& local = part.joint.present ? part.joint.point : assembly.referencePoint;
-    return local * (placement * InverseOrIdentity(part.transformation));
-}
-
-// Where the anchor of a part should stand: its joint where the part it hangs on puts it
-// (that part's item is in the group already), else where the implied assembly puts it.
-Vector3 ModelLoaderLDraw::BagGrouping::ExpectedAnchor(const LdrawMapXMLLoader::Assembly& assembly,
-                                                      u32 partIndex, const Matrix3D& implied,
-                                                      const BasicArray<u32>& group) const
-{
-    const LdrawMapXMLLoader::AssemblyJoint& joint = assembly.parts[partIndex].joint;
-    if (!joint.present)
-        return assembly.referencePoint * implied;
-    const Matrix3D& parent = bag[group[joint.on]].part->transformation;
-    return joint.point * (parent * InverseOrIdentity(assembly.parts[joint.on].transformation));
-}
-
-void ModelLoaderLDraw::BagGrouping::File(u32 item)
-{
-    const BasicArray<AssemblyPartEntry>* entries = index.Lookup(bag[item].name);
-    if (entries == nullptr)
-        return;
-    for (const AssemblyPartEntry& entry : *entries)
-    {
-        const Vector3 point = AnchorPoint(bag[item].part->transformation, *entry.assembly, entry.partIndex);
-        CellKey key{entry.assembly, entry.partIndex, 0, 0, 0};
-        if (!CellOf(point, key.x, key.y, key.z))
-            continue;
-        Cell& cell = cells[key];
-        cell.items.push_back(item);
-        cell.points.push_back(point);
-    }
-}
-
-bool ModelLoaderLDraw::BagGrouping::FindNear(const AssemblyPartEntry& member, const Vector3& reference,
-                                             u32& chosen, float& distance)
-{
-    CellKey centre{member.assembly, member.partIndex, 0, 0, 0};
-    if (!CellOf(reference, centre.x, centre.y, centre.z))
-        return false;
-    constexpr float Limit = AssemblyPlacementTolerance * AssemblyPlacementTolerance;
-    bool found = false;
-    for (long long dx = -1; dx <= 1; ++dx)
-    {
-        for (long long dy = -1; dy <= 1; ++dy)
-        {
-            for (long long dz = -1; dz <= 1; ++dz)
-            {
-                const CellKey key{member.assembly, member.partIndex, centre.x + dx, centre.y + dy,
-                                  centre.z + dz};
-                const auto at = cells.find(key);
-                if (at == cells.end())
-                    continue;
-                Cell& cell = at->second;
-                while (cell.firstFree < cell.items.size() && bag[cell.items[cell.firstFree]].taken)
-                    ++cell.firstFree;
-                u32 looked = 0;
-                for (size_t slot = cell.firstFree;
-                     slot < cell.items.size() && looked < MaximumCandidatesPerCell; ++slot)
-                {
-                    const u32 candidate = cell.items[slot];
-                    if (bag[candidate].taken)
-                        continue;
-                    ++looked;
-                    const float squared = (cell.points[slot] - reference).GetSquaredLength();
-                    if (squared > Limit)
-                        continue;
-                    if (!found || squared < distance || (squared == distance && candidate < chosen))
-                    {
-                        chosen = candidate;
-                        distance = squared;
-                        found = true;
-                    }
-                }
-            }
-        }
-    }
-    return found;
-}
-
-// The parts are looked for in the assembly's order, so a part's joint is found from where
-// the item chosen for the part it hangs on stands. The item the search starts from must
-// itself sit on its joint: a turned one implies a wrong placement for the rest, and the
-// group forms later from the item of the part it hangs on.
-bool ModelLoaderLDraw::BagGrouping::Fit(u32 item, const AssemblyPartEntry& entry, float& score,
-                                        BasicArray<u32>& group)
-{
-    const LdrawMapXMLLoader::Assembly& assembly = *entry.assembly;
-    const Matrix3D implied =
-        bag[item].part->transformation * InverseOrIdentity(assembly.parts[entry.partIndex].transformation);
-    score = 0.0f;
-    group.Clear();
-    bag[item].taken = true;
-    bool fits = true;
-    for (u32 member = 0; member < assembly.parts.GetSize(); ++member)
-    {
-        u32 chosen = item;
-        float distance = 0.0f;
-        if (member != entry.partIndex &&
-            !FindNear(AssemblyPartEntry{&assembly, member}, ExpectedAnchor(assembly, member, implied, group),
-                      chosen, distance))
-        {
-            fits = false;
-            break;
-        }
-        bag[chosen].taken = true;
-        group.Append(chosen);
-        score += distance;
-    }
-    if (fits && assembly.parts[entry.partIndex].joint.present)
-    {
-        constexpr float Limit = AssemblyPlacementTolerance * AssemblyPlacementTolerance;
-        const Vector3 offset = AnchorPoint(bag[item].part->transformation, assembly, entry.partIndex) -
-                               ExpectedAnchor(assembly, entry.partIndex, implied, group);
-        fits = offset.GetSquaredLength() <= Limit;
-    }
-    bag[item].taken = false;
-    for (u32 taken : group)
-        bag[taken].taken = false;
-    return fits;
-}
-
-BasicArray<u32> ModelLoaderLDraw::BagGrouping::GroupOf(u32 item, const LdrawMapXMLLoader::Assembly*& assembly)
-{
-    BasicArray<u32> best;
-    assembly = nullptr;
-    const BasicArray<AssemblyPartEntry>* entries = index.Lookup(bag[item].name);
-    if (entries == nullptr || bag[item].taken)
-        return best;
-    float bestScore = 0.0f;
-    BasicArray<u32> group;
-    for (u32 at = 0; at < entries->GetSize(); ++at)
-    {
-        const AssemblyPartEntry& entry = (*entries)[at];
-        // The item stands for the first part of its name in each assembly.
-        if (at > 0 && (*entries)[at - 1].assembly == entry.assembly)
-            continue;
-        float score = 0.0f;
-        // The assembly that holds more of the parts standing here is the brick they make:
-        // a figure's hips and legs are also an assembly of their own.
-        if (Fit(item, entry, score, group) && (assembly == nullptr || group.GetSize() > best.GetSize() ||
-                                               (group.GetSize() == best.GetSize() && score < bestScore)))
-        {
-            assembly = entry.assembly;
-            bestScore = score;
-            best = group;
-        }
-    }
-    return best;
-}
-
-// Puts each jointed part of a formed group, in the assembly's order, where its joint lets it
-// stand on the part it hangs on: the turn the file gives it about the joint's axis, measured
-// against where the file puts that part, is kept (within the limits), any other turn or move
-// is dropped, and the part goes along with that part wherever it stands. A part whose pose on
-// its own joint changes by more than a little is counted: one that only goes along is not.
-void ModelLoaderLDraw::PoseGroup(const LdrawMapXMLLoader::Assembly& assembly, const BasicArray<u32>& group)
-{
-    BasicArray<Matrix3D> posed;
-    for (u32 member = 0; member < group.GetSize(); ++member)
-    {
-        const Matrix3D& actual = bag[group[member]].part->transformation;
-        const LdrawMapXMLLoader::AssemblyJoint& joint = assembly.parts[member].joint;
-        if (!joint.present)
-        {
-            posed.Append(actual);
-            continue;
-        }
-        // The assembly's coordinates as the part hung on stands in the file, and as it is posed.
-        const Matrix3D& onPart = assembly.parts[joint.on].transformation;
-        const Matrix3D actualParent = bag[group[joint.on]].part->transformation * InverseOrIdentity(onPart);
-        const Matrix3D posedParent = posed[joint.on] * InverseOrIdentity(onPart);
-        const Matrix3D& rest = assembly.parts[member].transformation;
-        const Matrix3D pose = InverseOrIdentity(actualParent) * actual;
-        Matrix3D turn;
-        if (joint.turns)
-        {
-            const float angle = ClampedTurn(TwistAbout(pose * InverseOrIdentity(rest), joint.axis), joint);
-            turn.SetRotation(joint.axis, angle, Vector3(), joint.point);
-        }
-        const Matrix3D allowed = turn * rest;
-        if (!IsSamePlacement(pose, allowed))
-            CountReposed();
-        posed.Append(posedParent * allowed);
-    }
-    for (u32 member = 0; member < group.GetSize(); ++member)
-        bag[group[member]].part->transformation = posed[member];
+    if (brickDatabase == nullptr)
+        return byDesign;
+    return brickDatabase->GetBrick(designID) != nullptr;
 }
 
 void ModelLoaderLDraw::GroupBag()
 {
-    BagGrouping grouping(bag, assemblyPartIndex);
+    LDrawBagGrouping grouping(bag, assemblyPartIndex);
     for (u32 item = 0; item < bag.GetSize(); ++item)
     {
         const LdrawMapXMLLoader::Assembly* assembly = nullptr;
         BasicArray<u32> group = grouping.GroupOf(item, assembly);
         if (assembly == nullptr)
             continue;
-        PoseGroup(*assembly, group);
+        CountReposed(grouping.PoseGroup(*assembly, group));
         std::sort(group.begin(), group.end());
         RefPointer<Old::Assembly> record = Make<Old::Assembly>(assembly->designID);
         for (u32 member : group)
         {
+            grouping.Take(member);
             AssemblyBagItem& taken = bag[member];
-            taken.taken = true;
             taken.part->assembly = record;
             record->parts.Append(taken.part.Get());
             currentRigid->parts.Append(taken.part);
-            CountOpened(taken.kinds);
+            CountOpenedWithout(taken.without);
         }
     }
-    // Parts that complete no assembly where they stand are left out, unless only their
-    // design made them wait for one.
+    // Parts that complete no assembly where they stand are left out, unless their design is
+    // a brick of its own.
     for (const AssemblyBagItem& item : bag)
     {
         if (item.taken)
             continue;
         if (item.shortcut != nullptr)
         {
-            if (ExpandAssembly(*item.shortcut, item.lineMatrix, item.lineName))
-                CountOpened(LineKinds{item.kinds.printed, false});
+            if (ExpandAssembly(*item.shortcut, item.lineMatrix, item.lineName, item.lineColour))
+                CountOpenedWithout(OpenedWithout{item.without.print, false});
         }
-        else if (item.byDesign)
+        else if (StandsAlone(item.part->designID, item.byDesign))
         {
             currentRigid->parts.Append(item.part);
-            CountOpened(item.kinds);
+            CountOpenedWithout(item.without);
         }
         else
         {
-            CountLeftOut();
+            CountAssemblyOnly();
         }
     }
     bag.Clear();

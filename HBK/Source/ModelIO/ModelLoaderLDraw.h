@@ -24,15 +24,20 @@ class BrickDatabase;
 // line of an MPD that names one of the document's own sections places that section's lines,
 // nested as often as the document nests them.
 //
-// A name the mapping lacks that is a name of the mapping, "p" and a pattern code is LDraw's
-// name of a printed part: it opens as the plain part (or assembly) would, without its print.
-// A part that reaches the top of the file in LDraw's main colour, which means the viewer's
-// own colour there, opens in the default colour when the mapping gives that colour no
-// material. Both are counted for the load's report.
+// A name the mapping lacks that is a name of the mapping, "p" and a pattern code of letters
+// and digits is LDraw's name of a printed part: it opens as the plain part (or assembly)
+// would, without its print. A part that reaches the top of the file in LDraw's main colour,
+// which means the viewer's own colour there, opens in the default colour when the mapping
+// gives that colour no material. A line that names an assembly colours the parts the
+// assembly keeps in the main colour with its own colour, as LDraw draws a shortcut file's
+// parts; a part left so in a colour the mapping lacks opens in the default colour too. All
+// of these are counted for the load's report.
 //
 // Parts the reader cannot make (no mapping, no complete assembly, a line it cannot read)
 // are left out and counted, and a bound that stops the placing marks the read truncated:
-// both reach the converted tree for the load's report.
+// both reach the converted tree for the load's report. A part that the library holds only
+// inside an assembly, found without the rest of it, is left out and also counted as such,
+// whatever name the file gives it.
 //
 // A line gives a part one colour and one placement. With a brick database, the converted
 // parts get what their designs ask for beyond that: a material for every decoration
@@ -41,10 +46,10 @@ class ModelLoaderLDraw : public ModelLoaderStorageScene
 {
 public:
     // What a line's part opened without: its print, its own colour.
-    struct LineKinds
+    struct OpenedWithout
     {
-        bool printed = false;
-        bool defaultColoured = false;
+        bool print = false;
+        bool ownColour = false;
     };
 
     // A finished part that waits to be grouped into an assembly.
@@ -61,8 +66,19 @@ public:
         const LdrawMapXMLLoader::Assembly* shortcut = nullptr;
         Matrix3D lineMatrix;
         String lineName;
-        LineKinds kinds;
+        u32 lineColour = 0;
+        OpenedWithout without;
     };
+
+    // The assemblies that hold a part of each LDraw name, in key order, with every index of a
+    // part of that name.
+    struct AssemblyPartEntry
+    {
+        const LdrawMapXMLLoader::Assembly* assembly;
+        u32 partIndex;
+    };
+    using AssemblyPartIndex =
+        BasicMap<String, BasicArray<AssemblyPartEntry>, StringCaseInsensitiveLess<String>>;
 
     // Line kinds of GetLineType.
     static constexpr u32 ClearLine = 0;
@@ -125,17 +141,6 @@ private:
     struct Line;
     struct Section;
     class Reading;
-    class BagGrouping;
-
-    // The assemblies that hold a part of each LDraw name, in key order, with every index of a
-    // part of that name.
-    struct AssemblyPartEntry
-    {
-        const LdrawMapXMLLoader::Assembly* assembly;
-        u32 partIndex;
-    };
-    using AssemblyPartIndex =
-        BasicMap<String, BasicArray<AssemblyPartEntry>, StringCaseInsensitiveLess<String>>;
 
     void IndexAssemblyParts();
     const String* FormerAssemblyPartName(const String& name) const;
@@ -143,13 +148,19 @@ private:
     // The plain name of a printed part's name (the name without "p" and its pattern code)
     // when that is a name of the mapping.
     bool PlainNameOfPrint(const String& name, String& plain) const;
-    void CountOpened(const LineKinds& kinds);
+    void CountOpenedWithout(const OpenedWithout& without);
     void AcceptPartLine(u32 colour, const Matrix3D& matrix, const String& lineName);
+    // The colour an assembly's part takes from the line that places the assembly; the
+    // default colour, with `defaulted` set, where the mapping lacks that colour.
+    u32 AssemblyPartColour(u32 partColour, u32 lineColour, bool& defaulted) const;
     // False when none of the assembly's parts could be made.
     bool ExpandAssembly(const LdrawMapXMLLoader::Assembly& assembly, const Matrix3D& matrix,
-                        const String& name);
+                        const String& name, u32 lineColour);
+    // Whether a part of an assembly's design may stand alone: the database holds the design
+    // as a brick of its own. Without a database, a part under another name than the
+    // assembly's (`byDesign`) may.
+    bool StandsAlone(u32 designID, bool byDesign) const;
     void GroupBag();
-    void PoseGroup(const LdrawMapXMLLoader::Assembly& assembly, const BasicArray<u32>& group);
     void CompleteParts(StorageScene2& target, u32 firstBrick) const;
 
     BrickDatabase* brickDatabase;

@@ -30,7 +30,7 @@ ModelLoaderStorageScene::~ModelLoaderStorageScene() = default;
 bool ModelLoaderStorageScene::Read(const AString& data, StorageScene2& target, u32 options)
 {
     RefPointer<StorageScene> scene = Make<StorageScene>();
-    ResetLeftOut();
+    ResetReadCounts();
     const bool result = ReadStorageScene(data, *scene, options);
     if (result || KeepsModelDespiteFaults())
     {

@@ -52,9 +52,15 @@ public:
     u32 GetReposedCount() const { return readCounts.reposedParts; }
 
 protected:
-    void ResetLeftOut() { readCounts = ModelLoadCounts(); }
+    void ResetReadCounts() { readCounts = ModelLoadCounts(); }
     void CountLeftOut(u32 count = 1) { readCounts.leftOut += count; }
     void CountReposed(u32 count = 1) { readCounts.reposedParts += count; }
+    // Left out, and counted as a part that the library holds only inside an assembly.
+    void CountAssemblyOnly(u32 count = 1)
+    {
+        readCounts.leftOut += count;
+        readCounts.assemblyOnlyParts += count;
+    }
     void MarkTruncated() { readCounts.truncated = true; }
 
     ModelLoadCounts readCounts;

@@ -269,7 +269,7 @@ bool ModelSaverLDraw::LoadMapping()
 void ModelSaverLDraw::WritePart(String& text, const Matrix3D& rigidTransformation,
                                 const StorageScene::Part& part)
 {
-    u32 colour = MainColour;
+    u32 colour = LDrawUnits::MainColour;
     Matrix3D placement;
     String fileName;
     if (!MapPart(part, rigidTransformation, colour, placement, fileName))
@@ -298,12 +298,12 @@ bool ModelSaverLDraw::MapPart(const StorageScene::Part& part, const Matrix3D& ri
 {
     partRefusal.Clear();
     GetLDrawName(fileName, part.designID);
-    colour = MainColour;
+    colour = LDrawUnits::MainColour;
     if (!part.materials.IsEmpty())
     {
         // A material of another library version is no reason to lose the part.
         const u32* found = colourMap.Lookup(part.materials[0]);
-        colour = found ? *found : FallbackColour;
+        colour = found ? *found : LDrawUnits::DefaultColour;
     }
     Matrix3D world(rigidTransformation);
     world *= part.transformation;

@@ -15,20 +15,14 @@ class BrickDatabase;
 
 // Writes a model as an LDraw text file: a title line, an author line, and one type-1 line
 // per part, with names, colours and placements translated through the LDraw mapping file.
-// A part whose material the mapping file gives no colour is written in FallbackColour and
-// counted. A flexible part is written by the one placement its rest shape is placed from,
+// A part whose material the mapping file gives no colour is written in LDraw's default colour
+// and counted. A flexible part is written by the one placement its rest shape is placed from,
 // which takes the brick database; one that the model had bent is counted. What cannot be
 // written at all (a design without an LDraw transformation, a flexible part without a
 // database) is left out, listed in GetLeftOutParts and written to the trace log.
 class ModelSaverLDraw : public ModelSaverStorageScene
 {
 public:
-    // The colour of a part that names no material: LDraw's main colour.
-    static constexpr u32 MainColour = 16;
-    // The colour of a part whose material has no LDraw colour: a plain grey, which the
-    // mapping file maps back to a material of the library.
-    static constexpr u32 FallbackColour = 71;
-
     // A part that the file does not hold, and why.
     struct LeftOutPart
     {
@@ -60,7 +54,7 @@ public:
     const String& GetErrorText() const { return saveRefusal.GetReason(); }
     // The parts the last save could not write.
     const BasicArray<LeftOutPart>& GetLeftOutParts() const { return leftOutParts; }
-    // How many parts the last save wrote in FallbackColour.
+    // How many parts the last save wrote in LDraw's default colour.
     u32 GetFallbackColourCount() const { return fallbackColourCount; }
     // How many flexible parts the last save wrote in their rest shape although the model had
     // them bent.

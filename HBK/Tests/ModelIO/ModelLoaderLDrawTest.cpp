@@ -296,7 +296,9 @@ TEST_F(ModelLoaderLDrawTest, ANameMovedToAnAssemblyIsThePartBesideItsPartsAndEls
         SCOPED_TRACE(test.name);
         ASSERT_TRUE(Read(test.text));
         EXPECT_EQ(Designs(), test.designs);
+        // The wheel far off is a part of the assembly alone.
         EXPECT_EQ(loader->GetLeftOutCount(), test.leftOut);
+        EXPECT_EQ(loader->GetReadCounts().assemblyOnlyParts, test.leftOut);
         if (Parts().GetSize() != 2)
             continue;
         const Old::Part& stand = *Parts()[0];
@@ -345,6 +347,7 @@ TEST_F(ModelLoaderLDrawTest, PartsListedOneByOneAreGroupedIntoTheAssembliesTheyM
     EXPECT_NE(parts[1]->assembly.Get(), parts[3]->assembly.Get());
     EXPECT_NE(parts[3]->assembly.Get(), parts[5]->assembly.Get());
     EXPECT_EQ(loader->GetLeftOutCount(), 1u) << "the lone top";
+    EXPECT_EQ(loader->GetReadCounts().assemblyOnlyParts, 1u);
 }
 
 TEST_F(ModelLoaderLDrawTest, LineNumbersCountEveryKindOfLineEnd)
@@ -495,18 +498,21 @@ TEST_F(ModelLoaderLDrawTest, PartsLeftOutAreCountedForTheLoadsReport)
         std::string text;
         std::vector<u32> bricks;
         u32 leftOut;
+        // Of those, parts of an assembly without the rest of it.
+        u32 assemblyOnly = 0;
     } cases[] = {
         {"nothing left out", brick + base + top("0", "0"), {3001, 4000}, 0},
         {"an unknown part", brick + "1 4 0 0 0 1 0 0 0 1 0 0 0 1 unknown.dat\n", {3001}, 1},
         {"a colour without a material", brick + "1 99 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n", {3001}, 1},
         {"a part line that cannot be read", brick + "1 4 0 0\n", {3001}, 1},
-        {"one part of an assembly, alone", brick + top("0", "0"), {3001}, 1},
+        {"one part of an assembly, alone", brick + top("0", "0"), {3001}, 1, 1},
+        // Nor has the default colour, which the member would take.
         {"an assembly member whose colour has no material",
          brick + "1 4 0 0 0 1 0 0 0 1 0 0 0 1 badcolour.dat\n",
          {3001, 6000},
          1},
-        {"the parts of one assembly far apart", brick + base + top("0", "5000"), {3001}, 2},
-        {"the parts of one assembly just beyond the tolerance", brick + base + top("3", "0"), {3001}, 2},
+        {"the parts of one assembly far apart", brick + base + top("0", "5000"), {3001}, 2, 2},
+        {"the parts of one assembly just beyond the tolerance", brick + base + top("3", "0"), {3001}, 2, 2},
         {"the parts of one assembly within the tolerance", brick + base + top("1", "0"), {3001, 4000}, 0},
         {"a section that places itself",
          "0 FILE a.ldr\n" + brick + "1 4 0 0 0 1 0 0 0 1 0 0 0 1 a.ldr\n",
@@ -524,6 +530,7 @@ TEST_F(ModelLoaderLDrawTest, PartsLeftOutAreCountedForTheLoadsReport)
             bricks.push_back(stored->designID);
         EXPECT_EQ(bricks, test.bricks);
         EXPECT_EQ(tree->loadCounts.leftOut, test.leftOut);
+        EXPECT_EQ(tree->loadCounts.assemblyOnlyParts, test.assemblyOnly);
         EXPECT_FALSE(tree->loadCounts.truncated);
     }
 }
@@ -572,6 +579,7 @@ TEST_F(ModelLoaderLDrawTest, ManyAssemblyPartsOnOneSpotAreJoinedInPairs)
     ASSERT_TRUE(loader->Read(AString(text.c_str()), *tree, 0));
     EXPECT_EQ(tree->bricks.GetSize(), 3000u);
     EXPECT_EQ(tree->loadCounts.leftOut, 3000u);
+    EXPECT_EQ(tree->loadCounts.assemblyOnlyParts, 3000u);
 }
 
 } // namespace
@@ -832,6 +840,11 @@ TEST_F(ModelLoaderLDrawPrintTest, PrintedNamesOpenAsTheirPlainPart)
         {"3069bpb01.dat", {3069}, 1},
         {"3069bpr0001.dat", {3069}, 1},
         {"4p01.dat", {4}, 1},
+        // Pattern codes of letters alone.
+        {"3626bpaa.dat", {3626}, 1},
+        {"3069bpta.dat", {3069}, 1},
+        {"3626CPEYE.DAT", {36260}, 1},
+        {"76382paa.dat", {3814, 3818, 3819, 3820, 3820}, 1},
         // The torso with arms and hands: the whole assembly, in its parts' own colours.
         {"76382p0001.dat", {3814, 3818, 3819, 3820, 3820}, 1},
         // Names of the mapping, one holding a "p" after another known name.
@@ -844,6 +857,7 @@ TEST_F(ModelLoaderLDrawPrintTest, PrintedNamesOpenAsTheirPlainPart)
         {"3626bp01", {}, 0},
         {"3626bp.dat", {}, 0},
         {"3626bpattern.dat", {}, 0},
+        {"3626bpabcdef.dat", {}, 0},
         {"3626bp-1.dat", {}, 0},
         {"3626bp0000001.dat", {}, 0},
         {"3626bs01.dat", {}, 0},
@@ -897,6 +911,7 @@ TEST_F(ModelLoaderLDrawPrintTest, APrintedTorsoJoinsItsFigure)
     ASSERT_TRUE(Read("1 4 0 0 0 1 0 0 0 1 0 0 0 1 973p01.dat\n"));
     EXPECT_TRUE(Parts().IsEmpty());
     EXPECT_EQ(loader->GetLeftOutCount(), 1u);
+    EXPECT_EQ(loader->GetReadCounts().assemblyOnlyParts, 1u);
     EXPECT_EQ(loader->GetReadCounts().printedParts, 0u);
 }
 
@@ -984,3 +999,64 @@ TEST_F(ModelLoaderLDrawTest, TheMappingsRowForTheMainColourHolds)
 }
 
 } // namespace
+
+// A steering column's shortcut as LDraw's file has it: the stand in the main colour, the
+// wheel in black of its own.
+class ModelLoaderLDrawShortcutColourTest : public ModelLoaderLDrawTest
+{
+protected:
+    void SetUp() override
+    {
+        LDrawTest::SetUp();
+        WriteMappingRows(R"(<Material ldraw="0" varo="26"/><Material ldraw="4" varo="21"/>
+            <Material ldraw="71" varo="194"/>
+            <Brick ldraw="3829a.dat" varo="3829"/><Brick ldraw="3828.dat" varo="3828"/>
+            <Transformation ldraw="3829a.dat"/><Transformation ldraw="3828.dat"/>
+            <Transformation ldraw="3829c01.dat"/>
+            <Assembly ldraw="3829c01.dat" varo="73081">
+              <Part ldraw="3829a.dat" color="16" m3="1" m7="1" m11="1"/>
+              <Part ldraw="3828.dat" color="0" m1="-1" m3="1" m7="1" m11="1"/>
+            </Assembly>)");
+    }
+};
+
+// A shortcut's part in the main colour takes the colour of the line that places it, through
+// sections too; one in a colour of its own keeps it. Where that leaves the main colour at the
+// top, or a colour the mapping lacks, the part opens in the default colour, counted, and no
+// part is lost for its colour.
+TEST_F(ModelLoaderLDrawShortcutColourTest, AShortcutsPartsInTheMainColourTakeTheLinesColour)
+{
+    const struct
+    {
+        const char* name;
+        std::string text;
+        std::vector<u32> materials;
+        u32 defaultColoured;
+        u32 printed;
+    } cases[] = {
+        {"in red", "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3829c01.dat\n", {21, 26}, 0, 0},
+        {"in black", "1 0 0 0 0 1 0 0 0 1 0 0 0 1 3829c01.dat\n", {26, 26}, 0, 0},
+        {"in the main colour", "1 16 0 0 0 1 0 0 0 1 0 0 0 1 3829c01.dat\n", {194, 26}, 1, 0},
+        {"in a colour the mapping lacks", "1 99 0 0 0 1 0 0 0 1 0 0 0 1 3829c01.dat\n", {194, 26}, 1, 0},
+        {"in capitals, printed", "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3829C01PA.DAT\n", {21, 26}, 0, 1},
+        {"in a section placed in red",
+         "0 FILE main.ldr\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 sub.ldr\n0 FILE sub.ldr\n"
+         "1 16 0 0 0 1 0 0 0 1 0 0 0 1 3829c01.dat\n",
+         {21, 26},
+         0,
+         0},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        ASSERT_TRUE(Read(test.text));
+        std::vector<u32> materials;
+        for (const RefPointer<Old::Part>& part : Parts())
+            materials.push_back(part->materials[0]);
+        EXPECT_EQ(materials, test.materials);
+        EXPECT_EQ(Designs(), (std::vector<u32>{3829, 3828}));
+        EXPECT_EQ(loader->GetLeftOutCount(), 0u);
+        EXPECT_EQ(loader->GetReadCounts().defaultColouredParts, test.defaultColoured);
+        EXPECT_EQ(loader->GetReadCounts().printedParts, test.printed);
+    }
+}

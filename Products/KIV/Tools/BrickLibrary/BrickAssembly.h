@@ -18,7 +18,7 @@ struct AssemblyPart
     // The part this one was placed against: its index in the assembly's parts, or the
     // part's own index for the first.
     u32 placedOn = 0;
-    // The colour the LDraw mapping gives this part within the assembly.
+    // The part's colour in the assembly as the library ships it, as an LDraw colour number.
     u32 ldrawColour = 0;
     // How the part hangs on the one it was placed against, for the LDraw import to keep a
     // pose within the joint (its `on` is `placedOn`).

@@ -1,6 +1,8 @@
 #include "BrickLibrary/LDrawMappingWriter.h"
 
+#include "BrickLibrary/AssemblyFamilies.h"
 #include "BrickLibrary/BrickCatalog.h"
+#include "BrickLibrary/FlexibleFamilies.h"
 #include "BrickLibrary/LDrawColours.h"
 #include "BrickLibrary/LDrawFrames.h"
 #include "BrickLibrary/LibraryXML.h"
@@ -10,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <numbers>
 #include <set>
 #include <string>
@@ -95,12 +98,15 @@ const struct
 
 // Other stubs of the LDraw library ("0 ~Moved to <target>"), as its files have them: an
 // editor of an older library wrote the part under the first name. A stub reads as what its
-// target reads as, through any chain of stubs.
+// target reads as, through any chain of stubs, and where its line also moves or turns the
+// target (the twelve numbers of that line), it stands where that line puts it.
 const struct
 {
     const char* moved;
     const char* target;
+    const char* line = nullptr;
 } LDrawMovedNames[] = {
+    // clang-format off
     {"3829", "3829c01"}, {"2429c01", "73983"}, {"970c00", "3815c01"}, {"3660", "3660a"},  {"3070", "3070a"},
     {"3794", "3794a"},   {"2431b", "2431"},    {"57", "3045"},        {"40", "3046"},     {"238", "3048b"},
     {"28", "3062b"},     {"205", "32073"},     {"924", "32192"},      {"151", "32316"},   {"153", "32526"},
@@ -109,10 +115,15 @@ const struct
     {"972", "3817"},     {"982", "3818"},      {"981", "3819"},       {"983", "3820"},    {"3829b", "3828"},
     {"97", "3830"},      {"96", "3831"},       {"3945", "3839b"},     {"2748", "3857"},   {"293", "3867"},
     {"120", "40490"},    {"157", "4070"},      {"174", "4081b"},      {"161", "4085c"},   {"178", "4175"},
-    {"732", "4255"},     {"234", "4286"},      {"300", "44294"},      {"299", "4589"},    {"298", "4592"},
-    {"297", "4593"},     {"4601", "4624"},     {"376", "4733"},       {"373", "6019"},    {"404", "6541"},
-    {"391", "6558"},     {"9326", "973"},      {"321", "2412"},       {"4265c", "32123"}, {"56", "3660"},
-    {"100", "3665"},     {"2455", "3755"},     {"95", "2748"},        {"179", "4073"},
+    {"234", "4286"},     {"300", "44294"},     {"299", "4589"},       {"298", "4592"},    {"297", "4593"},
+    {"4601", "4624"},    {"376", "4733"},      {"373", "6019"},       {"404", "6541"},    {"391", "6558"},
+    {"9326", "973"},     {"321", "2412"},      {"4265c", "32123"},    {"56", "3660"},     {"100", "3665"},
+    {"2455", "3755"},    {"95", "2748"},       {"179", "4073"},
+    // Stubs that lead to another mould of a design, directly or through another stub.
+    {"18", "3626a"},     {"708", "3062a"},     {"550", "3245b"},      {"134", "3794"},
+    // A stub whose line also moves its part.
+    {"732", "4255", "0 -55 0 1 0 0 0 1 0 0 0 1"},
+    // clang-format on
 };
 
 // Other moulds of our designs in the LDraw library: a builder does not tell them apart, so
@@ -181,6 +192,30 @@ const struct
                    {3817, "3817", false},
                    {2454, "2454", false}};
 
+// The colours LDraw's shortcut files give the parts of our assemblies: a part in the main
+// colour takes the colour of the line that places the shortcut, one in a colour of its own
+// keeps it (the steering wheel, the turntable's top, tyres, the window's glass). A part not
+// listed here is in the main colour; the wire, which has no LDraw file, keeps its plugs'.
+const struct
+{
+    u32 assemblyID;
+    u32 partDesignID;
+    u32 colour;
+} FixedPartColours[] = {
+    {73081, 3828, 0},   {74340, 3679, 7},   {75104, 44309, 256},
+    {75105, 3641, 256}, {75106, 60601, 47}, {AssemblyFamilies::Wire, FlexibleFamilies::WirePlug, 72},
+};
+
+u32 MappingColour(const BrickAssembly& assembly, const AssemblyPart& part)
+{
+    for (const auto& fixed : FixedPartColours)
+    {
+        if (fixed.assemblyID == assembly.designID && fixed.partDesignID == part.designID)
+            return fixed.colour;
+    }
+    return LDrawUnits::MainColour;
+}
+
 AString FileName(const char* stem)
 {
     AString name(stem);
@@ -210,45 +245,83 @@ std::string Lowered(const AString& name)
     return text;
 }
 
-// Every stub of the LDraw library, the renames' and the others, as lowered file names: the
-// stub, then its target.
-std::vector<std::pair<std::string, std::string>> LDrawStubs()
+// A stub of the LDraw library as lowered file names, and where its line puts its target,
+// in our units and axes.
+struct Stub
 {
-    std::vector<std::pair<std::string, std::string>> stubs;
+    std::string name;
+    std::string target;
+    Matrix3D placement;
+};
+
+// An LDraw line's twelve numbers (x y z a b c d e f g h i) as a placement in our units and
+// axes: F L F, its move made ours.
+Matrix3D PlacementOfLine(const char* numbers)
+{
+    float values[12] = {};
+    char* end = const_cast<char*>(numbers);
+    for (float& value : values)
+        value = std::strtof(end, &end);
+    Matrix3D placement;
+    for (u32 row = 0; row < 3; ++row)
+    {
+        for (u32 column = 0; column < 3; ++column)
+            placement.m[4 * column + row] =
+                LDrawUnits::AxisFlip[row] * LDrawUnits::AxisFlip[column] * values[3 + 3 * row + column];
+    }
+    placement.SetTranslation(LDrawUnits::FromLDraw(Vector3(values[0], values[1], values[2])));
+    return placement;
+}
+
+// Every stub of the LDraw library, the renames' and the others.
+std::vector<Stub> LDrawStubs()
+{
+    std::vector<Stub> stubs;
     for (const auto& rename : LDrawRenames)
     {
         if (rename.number == MovedToTheName)
-            stubs.emplace_back(Lowered(FileName(std::to_string(rename.designID).c_str())),
-                               Lowered(FileName(rename.name)));
+            stubs.push_back(Stub{Lowered(FileName(std::to_string(rename.designID).c_str())),
+                                 Lowered(FileName(rename.name)), Matrix3D()});
     }
     for (const auto& moved : LDrawMovedNames)
-        stubs.emplace_back(Lowered(FileName(moved.moved)), Lowered(FileName(moved.target)));
+    {
+        stubs.push_back(Stub{Lowered(FileName(moved.moved)), Lowered(FileName(moved.target)),
+                             moved.line != nullptr ? PlacementOfLine(moved.line) : Matrix3D()});
+    }
     return stubs;
 }
 
+// A name a stub leads from, and where the stubs on the way put the name they lead to.
+struct MovedName
+{
+    AString name;
+    Matrix3D placement;
+};
+
 // The names whose stubs lead, directly or through other stubs, to one of `names`; none of
 // `names` itself.
-BasicArray<AString> NamesMovedTo(const BasicArray<AString>& names)
+BasicArray<MovedName> NamesMovedTo(const BasicArray<AString>& names)
 {
-    static const std::vector<std::pair<std::string, std::string>> stubs = LDrawStubs();
+    static const std::vector<Stub> stubs = LDrawStubs();
     std::set<std::string> reached;
-    std::vector<std::string> pending;
+    std::vector<std::pair<std::string, Matrix3D>> pending;
     for (const AString& name : names)
     {
         if (reached.insert(Lowered(name)).second)
-            pending.push_back(Lowered(name));
+            pending.emplace_back(Lowered(name), Matrix3D());
     }
-    BasicArray<AString> moved;
+    BasicArray<MovedName> moved;
     while (!pending.empty())
     {
-        const std::string target = pending.back();
+        const auto [target, placement] = pending.back();
         pending.pop_back();
-        for (const auto& [stub, to] : stubs)
+        for (const Stub& stub : stubs)
         {
-            if (to != target || !reached.insert(stub).second)
+            if (stub.target != target || !reached.insert(stub.name).second)
                 continue;
-            pending.push_back(stub);
-            moved.Append(AString(stub.c_str()));
+            const Matrix3D composed = stub.placement * placement;
+            pending.emplace_back(stub.name, composed);
+            moved.Append(MovedName{AString(stub.name.c_str()), composed});
         }
     }
     return moved;
@@ -320,8 +393,8 @@ void AddDesign(MappingRows& rows, const BrickDesign& design)
     }
     const AString current = LDrawMappingWriter::GetLDrawName(design.designID);
     names.Append(current);
-    for (const AString& moved : NamesMovedTo(names))
-        AddBrickRow(rows, moved, design.designID, correction);
+    for (const MovedName& moved : NamesMovedTo(names))
+        AddBrickRow(rows, moved.name, design.designID, moved.placement * correction);
     AddBrickRow(rows, current, design.designID, correction);
 }
 
@@ -360,8 +433,8 @@ void SetJoint(XMLDOMNode& row, const AssemblyPart& part)
 }
 
 // Every name an LDraw file may give the assembly: ours, the LDraw library's current ones, and
-// the names that library's stubs lead from to any of them.
-BasicArray<AString> AssemblyNames(const BrickAssembly& assembly)
+// the names that library's stubs lead from to any of them, with where they put the assembly.
+BasicArray<MovedName> AssemblyNames(const BrickAssembly& assembly)
 {
     BasicArray<AString> names;
     const auto add = [&names](const AString& name) {
@@ -378,18 +451,23 @@ BasicArray<AString> AssemblyNames(const BrickAssembly& assembly)
         if (assembly.ldrawName == AString(renamed.ours))
             add(FileName(renamed.current));
     }
-    for (const AString& moved : NamesMovedTo(names))
-        add(moved);
-    return names;
+    BasicArray<MovedName> all;
+    for (const AString& name : names)
+        all.Append(MovedName{name, Matrix3D()});
+    for (const MovedName& moved : NamesMovedTo(names))
+        all.Append(moved);
+    return all;
 }
 
 // One assembly row with its parts under one of the assembly's names. The assembly's
 // coordinates are those of its first part, so it takes that part's correction.
 void AddAssemblyRow(MappingRows& rows, const BrickCatalog& catalog, const BrickAssembly& assembly,
-                    const AString& name)
+                    const MovedName& named)
 {
+    const AString& name = named.name;
     const BrickDesign* base = catalog.Find(assembly.parts[0].designID);
-    rows.AddTransformation(name, base != nullptr ? LDrawMappingWriter::GetCorrection(*base) : Matrix3D());
+    rows.AddTransformation(
+        name, named.placement * (base != nullptr ? LDrawMappingWriter::GetCorrection(*base) : Matrix3D()));
     XMLDOMNode& row = AddElement(rows.Document(), "Assembly");
     row.SetAttribute(String("ldraw"), LibraryXML::FromUTF8(name));
     row.SetAttribute(String("varo"), Number(assembly.designID));
@@ -400,7 +478,7 @@ void AddAssemblyRow(MappingRows& rows, const BrickCatalog& catalog, const BrickA
         XMLDOMNode& partRow = AddElement(row, "Part");
         partRow.SetAttribute(String("ldraw"),
                              LibraryXML::FromUTF8(LDrawMappingWriter::GetLDrawName(part.designID)));
-        partRow.SetAttribute(String("color"), Number(part.ldrawColour));
+        partRow.SetAttribute(String("color"), Number(MappingColour(assembly, part)));
         SetPlacement(partRow, part.placement);
         SetJoint(partRow, part);
     }
@@ -408,8 +486,8 @@ void AddAssemblyRow(MappingRows& rows, const BrickCatalog& catalog, const BrickA
 
 void AddAssembly(MappingRows& rows, const BrickCatalog& catalog, const BrickAssembly& assembly)
 {
-    for (const AString& name : AssemblyNames(assembly))
-        AddAssemblyRow(rows, catalog, assembly, name);
+    for (const MovedName& named : AssemblyNames(assembly))
+        AddAssemblyRow(rows, catalog, assembly, named);
 }
 
 } // namespace

@@ -25,6 +25,7 @@ const std::map<std::string, std::set<std::string>> FilledPlaceholders = {
     {"MISSINGBRICKSONLOAD", {"%s"}},          // the number of bricks
     {"UNPLACEABLEBRICKSONLOAD", {"%s"}},      // the number of bricks
     {"LEFTOUTPARTSONLOAD", {"%s"}},           // the number of parts
+    {"ASSEMBLYONLYPARTSONLOAD", {"%s"}},      // the number of parts
     {"MISPLACEDBRICKSONLOAD", {"%s"}},        // the number of bricks
     {"REPOSEDPARTSONLOAD", {"%s"}},           // the number of parts
     {"PRINTEDPARTSONLOAD", {"%s"}},           // the number of parts

@@ -2,6 +2,7 @@
 
 #include "Base/Preferences.h"
 #include "Connectivity/Scene.h"
+#include "ModelIO/LDrawUnits.h"
 #include "ModelIO/ModelSaverLDraw.h"
 #include "ModelIO/ModelSaverQBZML4.h"
 #include "Resources/SimpleSound.h"
@@ -578,7 +579,7 @@ TEST_F(KIVApplicationDocumentTest, AnLDrawExportWritesUnknownMaterialsInTheFallb
                 continue;
             ++written;
             fallback +=
-                line.rfind("1 " + std::to_string(ModelSaverLDraw::FallbackColour) + " ", 0) == 0 ? 1 : 0;
+                line.rfind("1 " + std::to_string(LDrawUnits::DefaultColour) + " ", 0) == 0 ? 1 : 0;
         }
         EXPECT_EQ(written, test.bricks) << "every part is written";
         EXPECT_EQ(fallback, test.fallbackLines);

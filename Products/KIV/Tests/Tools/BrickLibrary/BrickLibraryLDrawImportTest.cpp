@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -32,7 +33,7 @@ using namespace VARO::ModelIOTest;
 
 namespace {
 
-constexpr float LDrawUnits = 25.0f;
+constexpr float LDUPerModelUnit = VARO::LDrawUnits::PerModelUnit;
 
 // Where a design lies in its LDraw part's frame: q = R (25 p) + t.
 struct PartFrame
@@ -136,7 +137,7 @@ Matrix3D ExpectedTransformation(const Placement& line, const PartFrame& frame)
         // p (ours) -> 25 p -> world -> F / 25.
         for (u32 c = 0; c < 3; ++c)
             expected.m[4 * c + r] = flip[r] * world.rotation[3 * r + c];
-        expected.m[12 + r] = flip[r] * world.translation[r] / LDrawUnits;
+        expected.m[12 + r] = flip[r] * world.translation[r] / LDUPerModelUnit;
     }
     return expected;
 }
@@ -537,7 +538,7 @@ TEST_F(BrickLibraryLDrawImportTest, AFileAsACurrentEditorWritesItOpensWithEveryB
 
     RefPointer<ModelLoaderLDraw> mapping = Make<ModelLoaderLDraw>();
     ASSERT_TRUE(mapping->LoadMapping());
-    const u32* defaultMaterial = mapping->GetMaterialMap().Lookup(ModelSaverLDraw::FallbackColour);
+    const u32* defaultMaterial = mapping->GetMaterialMap().Lookup(LDrawUnits::DefaultColour);
     const u32* red = mapping->GetMaterialMap().Lookup(4);
     ASSERT_TRUE(defaultMaterial != nullptr && red != nullptr);
     std::multiset<u32> submodelMaterials;
@@ -549,9 +550,118 @@ TEST_F(BrickLibraryLDrawImportTest, AFileAsACurrentEditorWritesItOpensWithEveryB
     EXPECT_EQ(submodelMaterials, (std::multiset<u32>{*defaultMaterial, *red}));
 }
 
+// A part line's colour, name and twelve numbers.
+struct WrittenLine
+{
+    u32 colour = 0;
+    std::string name;
+    float numbers[12] = {};
+};
+
+std::vector<WrittenLine> PartLinesOf(const std::string& text)
+{
+    std::vector<WrittenLine> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+    {
+        std::istringstream fields(line);
+        int type = 0;
+        WrittenLine written;
+        fields >> type >> written.colour;
+        for (float& number : written.numbers)
+            fields >> number;
+        fields >> written.name;
+        if (type == 1 && fields)
+            lines.push_back(written);
+    }
+    return lines;
+}
+
+// Within a fiftieth of an LDU, and the turn's numbers within what a shortcut file's rounding
+// leaves.
+bool SameLine(const WrittenLine& a, const WrittenLine& b)
+{
+    if (a.colour != b.colour || a.name != b.name)
+        return false;
+    for (u32 i = 0; i < 12; ++i)
+    {
+        if (std::fabs(a.numbers[i] - b.numbers[i]) > (i < 3 ? 0.02f : 0.005f))
+            return false;
+    }
+    return true;
+}
+
+// A file as a current LDraw editor writes it (a fixture): a black steering column and a red
+// printed torso with its arms and hands as their shortcuts, a head and a plate under the
+// names of stubs that lead to other moulds, and a figure written part by part with a
+// printed head and torso. Every brick opens, in the colours and at the places LDraw draws
+// them: exported again, every part is written in that colour where LDraw draws it; the
+// printed ones are counted, and nothing is left out, moved or coloured otherwise.
+TEST_F(BrickLibraryLDrawImportTest, AFileAsACurrentEditorWritesItOpensInTheColoursAndPlacesLDrawDrawsItIn)
+{
+    BrickDatabase& database = *BrickLibraryTest::GeneratedLibrary::Get().database;
+    const RefPointer<StorageScene2> model =
+        OpenAsTheApplicationDoes(PathIn(BRICK_LIBRARY_TEST_DATA, "current-editor.ldr"), database);
+    EXPECT_EQ(model->loadCounts.leftOut, 0u);
+    EXPECT_EQ(model->loadCounts.assemblyOnlyParts, 0u);
+    EXPECT_EQ(model->loadCounts.reposedParts, 0u);
+    EXPECT_EQ(model->loadCounts.defaultColouredParts, 0u);
+    EXPECT_EQ(model->loadCounts.printedParts, 3u) << "the printed torso shortcut, the head and the torso";
+    std::multiset<u32> designs;
+    for (const RefPointer<StorageScene2::Brick>& brick : model->bricks)
+    {
+        designs.insert(brick->designID);
+        EXPECT_TRUE(OpensAsLibraryBrick(*brick, database)) << brick->designID;
+    }
+    EXPECT_EQ(designs, (std::multiset<u32>{73081, 76382, 3626, 3794, 3626, 75107}));
+
+    RefPointer<ModelSaverLDraw> saver = Make<ModelSaverLDraw>(&database);
+    ASSERT_TRUE(saver->Save(PathIn(resources.Native(), "exported.ldr"), *model))
+        << ToStd(saver->GetErrorText());
+    EXPECT_TRUE(saver->GetLeftOutParts().IsEmpty());
+    EXPECT_EQ(saver->GetFallbackColourCount(), 0u);
+    std::ifstream in(Child("exported.ldr"), std::ios::binary);
+    const std::vector<WrittenLine> written =
+        PartLinesOf(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    // Where LDraw draws each part: the shortcut files' lines placed by the file's lines.
+    const std::vector<WrittenLine> drawn =
+        PartLinesOf("1 0 0 0 0 0 0 1 0 1 0 -1 0 0 3829a.dat\n"
+                    "1 0 -0.24 -26.32 0 -0.6 -0.8 0 -0.8 0.6 0 0 0 -1 3828.dat\n"
+                    "1 4 100 0 0 1 0 0 0 1 0 0 0 1 973.dat\n"
+                    "1 4 84.448 9 0 0.985 -0.17 0 0.17 0.985 0 0 0 1 3818.dat\n"
+                    "1 4 115.552 9 0 0.985 0.17 0 -0.17 0.985 0 0 0 1 3819.dat\n"
+                    "1 4 76.31 26.774 -9.898 0.985 -0.12 0.12 0.17 0.696 -0.696 0 0.707 0.707 3820.dat\n"
+                    "1 4 123.69 26.774 -9.898 0.985 0.12 -0.12 -0.17 0.696 -0.696 0 0.707 0.707 3820.dat\n"
+                    "1 14 -100 0 0 1 0 0 0 1 0 0 0 1 3626b.dat\n"
+                    "1 15 0 0 100 1 0 0 0 1 0 0 0 1 3794b.dat\n"
+                    "1 14 0 -24 -100 1 0 0 0 1 0 0 0 1 3626b.dat\n"
+                    "1 2 0 0 -100 1 0 0 0 1 0 0 0 1 973.dat\n"
+                    "1 2 -15.552 9 -100 0.985 -0.17 0 0.17 0.985 0 0 0 1 3818.dat\n"
+                    "1 2 15.552 9 -100 0.985 0.17 0 -0.17 0.985 0 0 0 1 3819.dat\n"
+                    "1 14 -23.69 26.774 -109.898 0.985 -0.12 0.12 0.17 0.696 -0.696 0 0.707 0.707 3820.dat\n"
+                    "1 14 23.69 26.774 -109.898 0.985 0.12 -0.12 -0.17 0.696 -0.696 0 0.707 0.707 3820.dat\n"
+                    "1 1 0 32 -100 1 0 0 0 1 0 0 0 1 3815b.dat\n"
+                    "1 1 0 44 -100 1 0 0 0 1 0 0 0 1 3816c.dat\n"
+                    "1 1 0 44 -100 1 0 0 0 1 0 0 0 1 3817c.dat\n");
+    ASSERT_EQ(written.size(), drawn.size());
+    std::vector<bool> matched(written.size(), false);
+    for (const WrittenLine& line : drawn)
+    {
+        bool found = false;
+        for (u32 i = 0; i < written.size() && !found; ++i)
+        {
+            if (!matched[i] && SameLine(written[i], line))
+                matched[i] = found = true;
+        }
+        EXPECT_TRUE(found) << "no line of " << line.name << " in " << line.colour << " at " << line.numbers[0]
+                           << " " << line.numbers[1] << " " << line.numbers[2];
+    }
+}
+
 // The library holds the wheel only with its tyre, as one assembly brick, and has no brick
-// of the wheel alone: a wheel line alone cannot open and is counted for the load's report;
-// with the tyre's line where the assembly puts it, the two open as the assembly.
+// of the wheel alone: a wheel line alone cannot open and is counted for the load's report as
+// a part the library holds only inside an assembly; with the tyre's line where the assembly
+// puts it, the two open as the assembly.
 TEST_F(BrickLibraryLDrawImportTest, AWheelOpensOnlyWithItsTyreAndAloneIsReportedLeftOut)
 {
     BrickDatabase& database = *BrickLibraryTest::GeneratedLibrary::Get().database;
@@ -564,7 +674,7 @@ TEST_F(BrickLibraryLDrawImportTest, AWheelOpensOnlyWithItsTyreAndAloneIsReported
         const char* name;
         std::string text;
         u32 bricks;
-        u32 leftOut;
+        u32 assemblyOnly;
     } cases[] = {
         {"the wheel alone", wheel, 0, 1},
         {"the wheel with its tyre", wheel + tyre, 1, 0},
@@ -578,7 +688,8 @@ TEST_F(BrickLibraryLDrawImportTest, AWheelOpensOnlyWithItsTyreAndAloneIsReported
         }
         const RefPointer<StorageScene2> model =
             OpenAsTheApplicationDoes(PathIn(resources.Native(), "wheel.ldr"), database);
-        EXPECT_EQ(model->loadCounts.leftOut, test.leftOut);
+        EXPECT_EQ(model->loadCounts.leftOut, test.assemblyOnly);
+        EXPECT_EQ(model->loadCounts.assemblyOnlyParts, test.assemblyOnly);
         ASSERT_EQ(model->bricks.GetSize(), test.bricks);
         if (test.bricks == 1)
         {
@@ -626,7 +737,7 @@ TEST_F(BrickLibraryLDrawImportTest, AModelOfEveryDesignSavedAsLDrawOpensWithEver
     }
     // And one of a material that has no LDraw colour, which comes back in the fallback's.
     constexpr u32 UnknownMaterial = 987654;
-    const u32* fallbackMaterial = mapping->GetMaterialMap().Lookup(ModelSaverLDraw::FallbackColour);
+    const u32* fallbackMaterial = mapping->GetMaterialMap().Lookup(LDrawUnits::DefaultColour);
     ASSERT_NE(fallbackMaterial, nullptr);
     const u32 places = designs.GetSize() + 1;
     model->bricks.Append(makeBrick(3001, places - 1, UnknownMaterial));

@@ -270,8 +270,8 @@ TEST_F(BrickLibraryLDrawMappingTest, EveryDesignHasOneNameAndOneTransformation)
     }
 }
 
-// Every assembly is listed with its parts, named and coloured as the rows above know them,
-// and placed as the library places them.
+// Every assembly is listed with its parts, named and coloured as the rows above know them
+// (or in LDraw's main colour), and placed as the library places them.
 TEST_F(BrickLibraryLDrawMappingTest, EveryAssemblyIsListedWithItsParts)
 {
     std::map<std::string, u32> designOfName;
@@ -305,7 +305,9 @@ TEST_F(BrickLibraryLDrawMappingTest, EveryAssemblyIsListedWithItsParts)
         {
             const Row& part = row.parts[i];
             EXPECT_EQ(designOfName[part.at("ldraw")], assembly->parts[i].designID);
-            EXPECT_EQ(colours.count(Unsigned(part, "color")), 1u) << "colour " << part.at("color");
+            // The main colour takes the colour of the assembly's line.
+            const u32 colour = Unsigned(part, "color");
+            EXPECT_TRUE(colour == LDrawUnits::MainColour || colours.count(colour) == 1) << "colour " << colour;
             const Matrix3D& placement = assembly->parts[i].placement;
             for (u32 k = 0; k < 12; ++k)
                 EXPECT_NEAR(Float(part, ("m" + std::to_string(k)).c_str(), 99.0f),

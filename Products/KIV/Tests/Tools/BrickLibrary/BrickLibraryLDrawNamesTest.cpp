@@ -1,6 +1,7 @@
 #include "GeneratedLibrary.h"
 #include "LDrawImportSupport.h"
 #include "LDrawLibraryNames.h"
+#include "LDrawLibraryPrintedNames.h"
 
 #include "BrickLibrary/LDrawMappingWriter.h"
 #include "Connectivity/StorageScene2.h"
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,10 +31,11 @@ using namespace VARO::BrickLibraryTest;
 
 namespace LDrawNamesTest {
 
-// The names of an exported LDraw file's part lines by the grid place they stand on.
-std::vector<std::vector<std::string>> WrittenNamesByPlace(const std::string& text, u32 places)
+// The colour and name of each of an exported LDraw file's part lines, by the grid place
+// they stand on.
+std::vector<std::vector<std::pair<u32, std::string>>> WrittenLinesByPlace(const std::string& text, u32 places)
 {
-    std::vector<std::vector<std::string>> byPlace(places);
+    std::vector<std::vector<std::pair<u32, std::string>>> byPlace(places);
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);)
     {
@@ -51,7 +54,20 @@ std::vector<std::vector<std::string>> WrittenNamesByPlace(const std::string& tex
         const u32 index = GridIndex(translation);
         EXPECT_LT(index, places) << line;
         if (index < places)
-            byPlace[index].push_back(name);
+            byPlace[index].push_back({colour, name});
+    }
+    return byPlace;
+}
+
+// The names of an exported LDraw file's part lines by the grid place they stand on.
+std::vector<std::vector<std::string>> WrittenNamesByPlace(const std::string& text, u32 places)
+{
+    std::vector<std::vector<std::string>> byPlace(places);
+    const auto written = WrittenLinesByPlace(text, places);
+    for (u32 place = 0; place < places; ++place)
+    {
+        for (const auto& [colour, name] : written[place])
+            byPlace[place].push_back(name);
     }
     return byPlace;
 }
@@ -188,8 +204,16 @@ TEST_F(BrickLibraryLDrawNamesTest, EveryNameOfTheLDrawLibraryOpensAsItsDesignAnd
             for (u32 index = 0; index < assembly->parts.GetSize(); ++index)
             {
                 const LdrawMapXMLLoader::AssemblyPart& part = assembly->parts[index];
-                file += MappedPartLine(*saver, place * part.transformation, part.colour,
-                                       index == partIndex ? name : ToStd(part.name), ToStd(part.name));
+                if (index != partIndex || row.stubLine.empty())
+                {
+                    file += MappedPartLine(*saver, place * part.transformation, part.colour,
+                                           index == partIndex ? name : ToStd(part.name), ToStd(part.name));
+                    continue;
+                }
+                // LDraw draws the stub's target where the stub's own line puts it.
+                Matrix3D target;
+                ASSERT_TRUE(saver->GetLDrawTransformation(target, place * part.transformation, part.name));
+                file += PartLineOf(StubPlacement(target, row.stubLine), part.colour, name);
             }
         }
     }
@@ -320,6 +344,247 @@ TEST_F(BrickLibraryLDrawNamesTest, AFigureUnderTodaysAndOlderNamesOpensAsOurFigu
         for (const char* name : {"3815.dat", "3816.dat", "3817.dat"})
             EXPECT_FALSE(Contains(written[place], name)) << name;
     }
+}
+
+// The colour LDraw draws a part of a shortcut file in, placed by a line of `lineColour`: the
+// part's own where the shortcut keeps it in a colour of its own, else the line's.
+u32 ShortcutPartColour(u32 assemblyID, const std::string& partName, u32 lineColour)
+{
+    for (const LDrawShortcutPartColour& fixed : LDrawShortcutFixedColours())
+    {
+        if (fixed.assemblyID == assemblyID && fixed.part + ".dat" == partName)
+            return fixed.colour;
+    }
+    return lineColour;
+}
+
+// Every assembly row of the mapping, on a line in black, in red and in LDraw's main colour,
+// opens with each part in the colour LDraw draws the shortcut's part in: the line's colour,
+// or the part's own where the shortcut keeps one. At the top of the file the main colour is
+// the viewer's, so those parts open in the default colour and are counted. Exported again,
+// every part is written in the colour it opened in.
+TEST_F(BrickLibraryLDrawNamesTest, EveryAssemblyOnALineOfAColourOpensInTheColoursLDrawDrawsItIn)
+{
+    const LdrawMapXMLLoader::MaterialMap& materials = mapping->GetMaterialMap();
+    struct AssemblyLine
+    {
+        const String* name;
+        const LdrawMapXMLLoader::Assembly* assembly;
+        u32 colour;
+    };
+    std::vector<AssemblyLine> lines;
+    std::string file;
+    u32 defaultColoured = 0;
+    for (const auto& [name, assembly] : mapping->GetAssemblyMap())
+    {
+        for (u32 colour : {0u, 4u, LDrawUnits::MainColour})
+        {
+            const Matrix3D place = PlacedAt(GridPoint(static_cast<u32>(lines.size())));
+            lines.push_back(AssemblyLine{&name, &assembly, colour});
+            file += MappedPartLine(*saver, place, colour, ToStd(name));
+            for (const LdrawMapXMLLoader::AssemblyPart& part : assembly.parts)
+            {
+                defaultColoured +=
+                    ShortcutPartColour(assembly.designID, ToStd(part.name), colour) == LDrawUnits::MainColour;
+            }
+        }
+    }
+    ASSERT_GT(lines.size(), 30u);
+
+    const RefPointer<StorageScene2> model = Open("colours.ldr", file);
+    EXPECT_EQ(model->loadCounts.leftOut, 0u);
+    EXPECT_EQ(model->loadCounts.defaultColouredParts, defaultColoured);
+    const auto byPlace = BricksByPlace(*model, static_cast<u32>(lines.size()));
+    std::vector<std::multiset<u32>> openedColours(lines.size());
+    for (u32 i = 0; i < lines.size(); ++i)
+    {
+        SCOPED_TRACE(ToStd(*lines[i].name) + " in " + std::to_string(lines[i].colour));
+        ASSERT_EQ(byPlace[i].size(), 1u);
+        const StorageScene2::Brick& brick = *byPlace[i][0];
+        EXPECT_EQ(brick.designID, lines[i].assembly->designID);
+        std::multiset<std::pair<u32, u32>> expected;
+        for (const LdrawMapXMLLoader::AssemblyPart& part : lines[i].assembly->parts)
+        {
+            u32 colour = ShortcutPartColour(lines[i].assembly->designID, ToStd(part.name), lines[i].colour);
+            if (colour == LDrawUnits::MainColour)
+                colour = LDrawUnits::DefaultColour;
+            const u32* material = materials.Lookup(colour);
+            const u32* design = mapping->GetBrickMap().Lookup(part.name);
+            ASSERT_TRUE(material != nullptr && design != nullptr) << ToStd(part.name) << " in " << colour;
+            expected.insert({*design, *material});
+            openedColours[i].insert(colour);
+        }
+        std::multiset<std::pair<u32, u32>> opened;
+        for (const RefPointer<StorageScene2::Part>& part : brick.parts)
+            opened.insert({part->designID, part->materials.IsEmpty() ? ~0u : part->materials[0]});
+        EXPECT_EQ(opened, expected) << "each part's design and material";
+    }
+
+    const auto written =
+        WrittenLinesByPlace(Export(*model, "colours-exported.ldr"), static_cast<u32>(lines.size()));
+    for (u32 i = 0; i < lines.size(); ++i)
+    {
+        SCOPED_TRACE(ToStd(*lines[i].name) + " in " + std::to_string(lines[i].colour));
+        std::multiset<u32> colours;
+        for (const auto& [colour, name] : written[i])
+        {
+            const u32* material = materials.Lookup(colour);
+            colours.insert(material != nullptr ? *material : ~0u);
+        }
+        std::multiset<u32> expected;
+        for (u32 colour : openedColours[i])
+            expected.insert(*materials.Lookup(colour));
+        EXPECT_EQ(colours, expected) << "the materials of the colours written";
+        if (lines[i].colour != LDrawUnits::MainColour)
+        {
+            bool lineColourWritten = false;
+            for (const auto& [colour, name] : written[i])
+                lineColourWritten = lineColourWritten || colour == lines[i].colour;
+            EXPECT_TRUE(lineColourWritten) << "the line's colour written back";
+        }
+    }
+}
+
+// Every printed part of the LDraw library whose plain part is ours opens as that plain part
+// would, without its print, and is counted: pattern codes of letters alone too, and names
+// that the library moved to a print of another mould. A printed part of a design that the
+// library holds only inside an assembly opens with the assembly's other parts around it.
+TEST_F(BrickLibraryLDrawNamesTest, EveryPrintedNameOfTheLDrawLibraryOpensAsItsPlainPart)
+{
+    BrickDatabase& database = *GeneratedLibrary::Get().database;
+    std::vector<u32> expectedBricks;
+    std::string file;
+    for (const LDrawPrintedName& row : LDrawLibraryPrintedNames())
+    {
+        SCOPED_TRACE(row.name);
+        const Matrix3D place = PlacedAt(GridPoint(static_cast<u32>(expectedBricks.size())));
+        const std::string name = std::string(row.name) + ".dat";
+        const String plain((std::string(row.plain) + ".dat").c_str());
+        if (const LdrawMapXMLLoader::Assembly* assembly = mapping->GetAssemblyMap().Lookup(plain))
+        {
+            expectedBricks.push_back(assembly->designID);
+            file += MappedPartLine(*saver, place, 4, name, ToStd(plain));
+            continue;
+        }
+        const u32* design = mapping->GetBrickMap().Lookup(plain);
+        ASSERT_NE(design, nullptr) << "the plain part is no name of the mapping";
+        u32 partIndex = 0;
+        const LdrawMapXMLLoader::Assembly* assembly =
+            database.GetBrick(*design) ? nullptr : AssemblyWith(*design, partIndex);
+        if (assembly == nullptr)
+        {
+            expectedBricks.push_back(*design);
+            file += MappedPartLine(*saver, place, 4, name, ToStd(plain));
+            continue;
+        }
+        expectedBricks.push_back(assembly->designID);
+        for (u32 index = 0; index < assembly->parts.GetSize(); ++index)
+        {
+            const LdrawMapXMLLoader::AssemblyPart& part = assembly->parts[index];
+            file += MappedPartLine(*saver, place * part.transformation, 4,
+                                   index == partIndex ? name : ToStd(part.name),
+                                   index == partIndex ? ToStd(plain) : ToStd(part.name));
+        }
+    }
+    ASSERT_EQ(expectedBricks.size(), LDrawLibraryPrintedNames().size());
+
+    const RefPointer<StorageScene2> model = Open("printed.ldr", file);
+    EXPECT_EQ(model->loadCounts.leftOut, 0u);
+    EXPECT_EQ(model->loadCounts.assemblyOnlyParts, 0u);
+    EXPECT_EQ(model->loadCounts.printedParts, expectedBricks.size());
+    const auto byPlace = BricksByPlace(*model, static_cast<u32>(expectedBricks.size()));
+    u32 wrong = 0;
+    for (u32 i = 0; i < expectedBricks.size(); ++i)
+    {
+        const bool right = byPlace[i].size() == 1 && byPlace[i][0]->designID == expectedBricks[i];
+        EXPECT_TRUE(right) << LDrawLibraryPrintedNames()[i].name << " opens as " << expectedBricks[i];
+        wrong += right ? 0 : 1;
+        if (wrong > 20)
+            FAIL() << "and more";
+    }
+}
+
+// A name is a print only where it is no name of the mapping and its plain part is one: every
+// name of the mapping with a "p" in it opens as itself, and another brick's print stays
+// another brick's.
+TEST_F(BrickLibraryLDrawNamesTest, NoNameOfTheMappingOrOfAnotherBrickOpensAsAPrint)
+{
+    std::vector<std::string> names;
+    std::string file;
+    for (const auto& [name, designID] : mapping->GetBrickMap())
+    {
+        const std::string text = ToStd(name);
+        if (Lower(text).find('p') == std::string::npos || !mapping->GetTransformationMap().Contains(name))
+            continue;
+        file += MappedPartLine(*saver, PlacedAt(GridPoint(static_cast<u32>(names.size()))), 4, text);
+        names.push_back(text);
+    }
+    const u32 ours = static_cast<u32>(names.size());
+    for (const char* other : {"3001bpaa.dat", "3001bp01.dat", "3023apa.dat", "3709apx1.dat", "3709cpz.dat"})
+    {
+        Matrix3D placement;
+        placement.SetTranslation(LDrawUnits::ToLDraw(GridPoint(static_cast<u32>(names.size()))));
+        file += PartLineOf(placement, 4, other);
+        names.push_back(other);
+    }
+
+    const RefPointer<StorageScene2> model = Open("not-printed.ldr", file);
+    EXPECT_EQ(model->loadCounts.printedParts, 0u);
+    EXPECT_EQ(model->loadCounts.leftOut - model->loadCounts.assemblyOnlyParts, names.size() - ours)
+        << "the other bricks' prints, and only those";
+}
+
+// A part that the library holds only inside an assembly (hips without legs, an arm without a
+// torso), written alone, is left out and counted as such under every name it has: its
+// current name, the names LDraw moved to it, other moulds of it. None is taken for a missing
+// or unreadable brick.
+TEST_F(BrickLibraryLDrawNamesTest, APartTheLibraryHoldsOnlyInAnAssemblyIsReportedOneWayUnderEveryName)
+{
+    BrickDatabase& database = *GeneratedLibrary::Get().database;
+    std::set<u32> assemblyDesigns;
+    for (const auto& [name, assembly] : mapping->GetAssemblyMap())
+    {
+        for (const LdrawMapXMLLoader::AssemblyPart& part : assembly.parts)
+        {
+            if (const u32* design = mapping->GetBrickMap().Lookup(part.name))
+                assemblyDesigns.insert(*design);
+        }
+    }
+    std::vector<std::string> names;
+    std::set<std::string> seen;
+    const auto add = [&](const std::string& name) {
+        if (seen.insert(Lower(name)).second)
+            names.push_back(name);
+    };
+    for (const auto& [name, designID] : mapping->GetBrickMap())
+    {
+        if (!database.GetBrick(designID) && !mapping->GetAssemblyMap().Lookup(name))
+        {
+            EXPECT_TRUE(assemblyDesigns.count(designID)) << ToStd(name) << " is in no assembly";
+            add(ToStd(name));
+        }
+    }
+    for (const LDrawLibraryName& row : LDrawLibraryOtherNames())
+    {
+        if (row.opens == LDrawNameOpens::Design && !database.GetBrick(row.id))
+            add(Upper(row.name + ".dat"));
+    }
+    for (const char* name :
+         {"970.dat", "982.dat", "9326.dat", "96.dat", "123.dat", "297.dat", "298.dat", "732.dat", "4601.dat",
+          "3829b.dat", "3816b.dat", "3815b.dat", "3818.dat", "3829a.dat"})
+        EXPECT_TRUE(seen.count(Lower(name))) << name;
+
+    std::string file;
+    for (u32 i = 0; i < names.size(); ++i)
+    {
+        Matrix3D placement;
+        placement.SetTranslation(LDrawUnits::ToLDraw(GridPoint(i)));
+        file += PartLineOf(placement, 4, names[i]);
+    }
+    const RefPointer<StorageScene2> model = Open("alone.ldr", file);
+    EXPECT_EQ(model->bricks.GetSize(), 0u);
+    EXPECT_EQ(model->loadCounts.leftOut, names.size());
+    EXPECT_EQ(model->loadCounts.assemblyOnlyParts, names.size());
 }
 
 } // namespace LDrawNamesTest

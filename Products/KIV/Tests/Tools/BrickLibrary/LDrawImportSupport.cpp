@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 
 namespace VARO::BrickLibraryTest {
 
@@ -52,6 +53,35 @@ std::string MappedPartLine(ModelSaverLDraw& saver, const Matrix3D& world, u32 co
     Matrix3D placement;
     EXPECT_TRUE(saver.GetLDrawTransformation(placement, world, String(correction.c_str()))) << correction;
     return PartLineOf(placement, colour, name);
+}
+
+namespace {
+
+// Between a line's layout (a, b, c in the first column) and the placement LDraw means (a, b,
+// c its first row); the move stays.
+Matrix3D TransposedTurn(const Matrix3D& matrix)
+{
+    Matrix3D result(matrix);
+    for (u32 row = 0; row < 3; ++row)
+    {
+        for (u32 column = 0; column < 3; ++column)
+            result.m[4 * column + row] = matrix.m[4 * row + column];
+    }
+    return result;
+}
+
+} // namespace
+
+Matrix3D StubPlacement(const Matrix3D& targetPlacement, const std::string& stubLine)
+{
+    std::istringstream numbers(stubLine);
+    Matrix3D stub;
+    for (u32 element : LDrawUnits::PartLineElements)
+        numbers >> stub.m[element];
+    EXPECT_TRUE(numbers) << stubLine;
+    Matrix3D inverse;
+    EXPECT_TRUE(inverse.Invert(TransposedTurn(stub)));
+    return TransposedTurn(TransposedTurn(targetPlacement) * inverse);
 }
 
 RefPointer<StorageScene2::Brick> MakeLibraryBrick(BrickDatabase& database, u32 designID,

@@ -33,6 +33,11 @@ std::string PartLineOf(const Matrix3D& placement, u32 colour, const std::string&
 std::string MappedPartLine(ModelSaverLDraw& saver, const Matrix3D& world, u32 colour, const std::string& name,
                            const std::string& correctionOf = std::string());
 
+// The line of a stub whose own line (its twelve numbers) places its target: where the stub
+// must stand so that its target stands at `targetPlacement` (a line's placement in LDraw's
+// numbers).
+Matrix3D StubPlacement(const Matrix3D& targetPlacement, const std::string& stubLine);
+
 // A brick of the library's design in its rest shape, every part's first material the one
 // given, placed in the world.
 RefPointer<StorageScene2::Brick> MakeLibraryBrick(BrickDatabase& database, u32 designID,

@@ -116,6 +116,8 @@ struct LDrawLibraryName
     // of the parts of the LDraw library's shortcut file of that name.
     bool written;
     std::vector<std::string> writtenParts = {};
+    // The twelve numbers of the stub's own line where it also moves or turns its target.
+    std::string stubLine = {};
 };
 
 // Every such name of the LDraw library today, read from its files.
@@ -160,7 +162,7 @@ inline const std::vector<LDrawLibraryName>& LDrawLibraryOtherNames()
         {"174", Design, 4081, false},
         {"161", Design, 4085, false},
         {"178", Design, 4175, false},
-        {"732", Design, 4255, false},
+        {"732", Design, 4255, false, {}, "0 -55 0 1 0 0 0 1 0 0 0 1"},
         {"234", Design, 4286, false},
         {"300", Design, 44294, false},
         {"299", Design, 4589, false},
@@ -180,6 +182,11 @@ inline const std::vector<LDrawLibraryName>& LDrawLibraryOtherNames()
         {"2455", Design, 3755, false},
         {"95", Design, 3857, false},
         {"179", Design, 4073, false},
+        // moved to another mould, directly or through a chain of moves
+        {"18", Design, 3626, false},
+        {"708", Design, 3062, false},
+        {"550", Design, 3245, false},
+        {"134", Design, 3794, false},
         // other moulds of the same brick
         {"2412b", Design, 2412, false},
         {"2436b", Design, 2436, false},
@@ -236,7 +243,7 @@ inline const std::vector<LDrawLibraryName>& LDrawLibraryOtherNames()
         {"3001b", Other, 0, false},
         // not ours: another plate (a flat pin)
         {"3023a", Other, 0, false},
-        // not ours: another brick (a 2 x 4 brick with holes, ours is the Technic plate)
+        // not ours: another brick (a 2 x 4 brick with holes, ours is the plate with holes)
         {"3709a", Other, 0, false},
         {"3709c", Other, 0, false},
         // The current shortcuts of the lever and of the figure's hips and legs (an alias of
@@ -245,6 +252,27 @@ inline const std::vector<LDrawLibraryName>& LDrawLibraryOtherNames()
         {"73200b", Assembly, 73200, true, {"3815b", "3816c", "3817c"}},
     };
     return names;
+}
+
+// The parts that the LDraw library's shortcut files of our assemblies keep in a colour of
+// their own, by the LDraw name of the part in our assembly: every other part of a shortcut
+// is in the main colour and takes the colour of the line that places the shortcut. The
+// wheel's shortcut has a tyre of another number, in the same colour; the wire has no LDraw
+// file, and its plugs keep their dark grey.
+struct LDrawShortcutPartColour
+{
+    u32 assemblyID;
+    std::string part;
+    u32 colour;
+};
+
+inline const std::vector<LDrawShortcutPartColour>& LDrawShortcutFixedColours()
+{
+    static const std::vector<LDrawShortcutPartColour> colours = {
+        {73081, "3828", 0},    {74340, "3679", 7},   {75105, "3641", 256},
+        {75104, "44309", 256}, {75106, "60601", 47}, {900200, "kivmaker-900201", 72},
+    };
+    return colours;
 }
 
 } // namespace VARO::BrickLibraryTest
