@@ -531,13 +531,16 @@ void KIVApplication::SettleDocumentAfterLoad(bool loaded)
 
 void KIVApplication::ShowLoadReport(const ModelLoadCounts& counts)
 {
-    // Bricks left out for where they stood are among those left out, and say why.
+    // Bricks left out for where they stood, and parts the library holds only inside a larger
+    // brick, are among those left out, and say why.
     const u32 misplaced = std::min(counts.misplacedBricks, counts.leftOut);
+    const u32 assemblyOnly = std::min(counts.assemblyOnlyParts, counts.leftOut - misplaced);
     BasicArray<String> clauses;
     AppendCountedText(clauses, "MISSINGBRICKONLOAD", "MISSINGBRICKSONLOAD", counts.missingBricks);
     AppendCountedText(clauses, "UNPLACEABLEBRICKONLOAD", "UNPLACEABLEBRICKSONLOAD", counts.unplaceableBricks);
-    AppendCountedText(clauses, "LEFTOUTPARTONLOAD", "LEFTOUTPARTSONLOAD", counts.leftOut - misplaced);
+    AppendCountedText(clauses, "LEFTOUTPARTONLOAD", "LEFTOUTPARTSONLOAD", counts.leftOut - misplaced - assemblyOnly);
     AppendCountedText(clauses, "MISPLACEDBRICKONLOAD", "MISPLACEDBRICKSONLOAD", misplaced);
+    AppendCountedText(clauses, "ASSEMBLYONLYPARTONLOAD", "ASSEMBLYONLYPARTSONLOAD", assemblyOnly);
     AppendCountedText(clauses, "REPOSEDPARTONLOAD", "REPOSEDPARTSONLOAD", counts.reposedParts);
     AppendCountedText(clauses, "PRINTEDPARTONLOAD", "PRINTEDPARTSONLOAD", counts.printedParts);
     AppendCountedText(clauses, "DEFAULTCOLOURPARTONLOAD", "DEFAULTCOLOURPARTSONLOAD",

@@ -101,6 +101,8 @@ inline constexpr const char* kDocumentTexts[][2] = {
     {"UNPLACEABLEBRICKSONLOAD", "%s unplaceable"},
     {"LEFTOUTPARTONLOAD", "one left out"},
     {"LEFTOUTPARTSONLOAD", "%s left out"},
+    {"ASSEMBLYONLYPARTONLOAD", "one only in a larger brick"},
+    {"ASSEMBLYONLYPARTSONLOAD", "%s only in larger bricks"},
     {"MISPLACEDBRICKONLOAD", "one misplaced"},
     {"MISPLACEDBRICKSONLOAD", "%s misplaced"},
     {"REPOSEDPARTONLOAD", "one reposed"},

@@ -536,7 +536,27 @@ TEST_F(KIVApplicationDocumentTest, LoneAssemblyPartsOfTheShippedMappingAreReport
     const Path path = PathOf(Native("models/lone.ldr"));
     ASSERT_TRUE(application->LoadModelFile(&path));
     ASSERT_TRUE(WaitForLoad());
-    EXPECT_EQ(application->messages, std::vector<std::string>{"29 left out / Warning"});
+    EXPECT_EQ(application->messages, std::vector<std::string>{"29 only in larger bricks / Warning"});
+    EXPECT_EQ(scene->GetBricks().GetSize(), 1u);
+}
+
+// A lone part of an assembly written under an older name or another mould's is reported as
+// under its current one: the library has its design, only inside a larger brick.
+TEST_F(KIVApplicationDocumentTest, LonePartsUnderOlderNamesAreReportedAsUnderTheirOwn)
+{
+    PrepareLDrawLoad();
+    const char* const names[] = {"970",  "982", "9326", "96",   "123",   "297",
+                                 "298",  "732", "4601", "3829b", "3816b"};
+    std::ofstream ldraw(Native("models/older.ldr"));
+    ldraw << "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n";
+    int x = 0;
+    for (const char* name : names)
+        ldraw << "1 4 " << (x += 2000) << " 0 0 1 0 0 0 1 0 0 0 1 " << name << ".dat\n";
+    ldraw.close();
+    const Path path = PathOf(Native("models/older.ldr"));
+    ASSERT_TRUE(application->LoadModelFile(&path));
+    ASSERT_TRUE(WaitForLoad());
+    EXPECT_EQ(application->messages, std::vector<std::string>{"11 only in larger bricks / Warning"});
     EXPECT_EQ(scene->GetBricks().GetSize(), 1u);
 }
 

@@ -141,7 +141,9 @@ TEST_F(ShippedBagsTest, EveryBrandOffersEveryDesignThatBendsFoundByItsName)
             ASSERT_FALSE(name.IsEmpty());
             EXPECT_TRUE(DescriptionBrickFilter(shipped.database.Get(), name).Accepts(&brick));
             if (design == 63141)
+            {
                 EXPECT_TRUE(DescriptionBrickFilter(shipped.database.Get(), String("string")).Accepts(&brick));
+            }
         }
         EXPECT_EQ(offered, flexible);
     }
