@@ -213,6 +213,21 @@ local function Wait(seconds)
         resumeWhen = function() return os.time() >= at end
     end
 end
+-- Holds the steps until the model being opened has loaded, its bricks are built and a few
+-- frames of them are drawn, however long that takes on a busy machine.
+local function WaitForTheModel()
+    return function()
+        local drawn = 0
+        resumeWhen = function()
+            if (view:CountLoadedBricks() or 0) == 0 then
+                drawn = 0
+                return false
+            end
+            drawn = drawn + 1
+            return drawn > 3
+        end
+    end
+end
 
 -- The edited model kept and recorded, a new model, then the kept one opened again and recorded.
 local function KeepNewAndReopen()
@@ -221,7 +236,7 @@ local function KeepNewAndReopen()
         function() commands.new:Do() end,
         Wait(2),
         function() KIV.application:AnswerFilePanels(SNAPSHOTS .. '/edited.qbz') commands.open:Do() end,
-        Wait(3),
+        WaitForTheModel(),
         function() Record('reopened') end,
     }
 end
@@ -265,8 +280,8 @@ local function Press(what, x, y)
 end
 )lua";
 
-// The driver: once the edit mode is entered and the model has had time to load, one step
-// per view update.
+// The driver: once the edit mode is entered and the model has loaded, one step per view
+// update.
 inline const char* DriverScript()
 {
     return R"lua(
@@ -306,7 +321,8 @@ function editMode:OnEnter(...)
     if enter then enter(self, ...) end
     if started == nil then
         started = os.time()
-        Wait(3)()
+        -- The model named on the command line opens once the window is up.
+        WaitForTheModel()()
         view:ConnectUpdateObserver()
         Say('entered')
     end

@@ -31,7 +31,7 @@ return {
     Wait(2),
     function() Keep('new') end,
     function() KIV.application:AnswerFilePanels(SNAPSHOTS .. '/saved.qbz') commands.open:Do() end,
-    Wait(3),
+    WaitForTheModel(),
     function() Keep('reopened') end,
 }
 )lua"));
