@@ -538,7 +538,8 @@ void KIVApplication::ShowLoadReport(const ModelLoadCounts& counts)
     BasicArray<String> clauses;
     AppendCountedText(clauses, "MISSINGBRICKONLOAD", "MISSINGBRICKSONLOAD", counts.missingBricks);
     AppendCountedText(clauses, "UNPLACEABLEBRICKONLOAD", "UNPLACEABLEBRICKSONLOAD", counts.unplaceableBricks);
-    AppendCountedText(clauses, "LEFTOUTPARTONLOAD", "LEFTOUTPARTSONLOAD", counts.leftOut - misplaced - assemblyOnly);
+    AppendCountedText(clauses, "LEFTOUTPARTONLOAD", "LEFTOUTPARTSONLOAD",
+                      counts.leftOut - misplaced - assemblyOnly);
     AppendCountedText(clauses, "MISPLACEDBRICKONLOAD", "MISPLACEDBRICKSONLOAD", misplaced);
     AppendCountedText(clauses, "ASSEMBLYONLYPARTONLOAD", "ASSEMBLYONLYPARTSONLOAD", assemblyOnly);
     AppendCountedText(clauses, "REPOSEDPARTONLOAD", "REPOSEDPARTSONLOAD", counts.reposedParts);

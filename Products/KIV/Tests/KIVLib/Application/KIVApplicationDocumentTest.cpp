@@ -545,8 +545,8 @@ TEST_F(KIVApplicationDocumentTest, LoneAssemblyPartsOfTheShippedMappingAreReport
 TEST_F(KIVApplicationDocumentTest, LonePartsUnderOlderNamesAreReportedAsUnderTheirOwn)
 {
     PrepareLDrawLoad();
-    const char* const names[] = {"970",  "982", "9326", "96",   "123",   "297",
-                                 "298",  "732", "4601", "3829b", "3816b"};
+    const char* const names[] = {"970", "982", "9326", "96",    "123",  "297",
+                                 "298", "732", "4601", "3829b", "3816b"};
     std::ofstream ldraw(Native("models/older.ldr"));
     ldraw << "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n";
     int x = 0;
